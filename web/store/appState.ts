@@ -1,0 +1,45 @@
+import { mirrorStateToDatabase, readMirroredState, setMirrorFailureListener } from "./databaseMirror";
+import { hostBridge } from "./hostBridge";
+import { createStatePersistence, type Notify } from "./statePersistence";
+import type { AppState } from "./types";
+
+export { createDefaultAppState, defaultAppState, defaultSettings, stateStorageKey } from "./stateDocument";
+export { stateRevisionKey, unreadableStateKeyPrefix, type Notify } from "./statePersistence";
+export {
+  changesNotSavedAnywhereMessage,
+  storageFullChangeNotSavedMessage,
+  storageFullKeptInDatabaseMessage,
+} from "./persistenceMessages";
+
+const persistence = createStatePersistence({
+  storage: {
+    getItem: (key) => window.localStorage.getItem(key),
+    setItem: (key, value) => window.localStorage.setItem(key, value),
+  },
+  insideHost: () => hostBridge() !== undefined,
+  mirror: (text, revision, keptLocally) => void mirrorStateToDatabase(text, revision, keptLocally),
+  readMirror: readMirroredState,
+  onMirrorKeepsFailing: setMirrorFailureListener,
+});
+
+/** Reads the state document from local storage once at start, normalised; never fails. */
+export function loadAppState(): AppState {
+  return persistence.load();
+}
+
+/**
+ * Writes the whole document to local storage and, inside the host, hands it to the database
+ * mirror. Never throws: storage problems are reported through `notify` as toast texts.
+ */
+export function saveAppState(state: AppState, notify?: Notify): void {
+  persistence.save(state, notify);
+}
+
+/**
+ * Inside the host, call after `loadAppState` and before the first save. Resolves to the mirror's
+ * document when it is newer than local storage's (or local storage had none readable), else to
+ * undefined. Never rejects.
+ */
+export function recoverFromMirror(): Promise<AppState | undefined> {
+  return persistence.recoverFromMirror();
+}

@@ -1,0 +1,25 @@
+// Loaded on first use only, so a plain web page never fetches it.
+import { hostBridge } from "./hostBridge";
+
+function bridge() {
+  const found = hostBridge();
+  if (!found) throw new Error("デスクトップアプリの外ではデータベースを使えません");
+  return found;
+}
+
+export async function loadDatabase(url: string): Promise<string> {
+  return String(await bridge().invoke("plugin:sql|load", { db: url }));
+}
+
+export async function executeStatement(db: string, query: string, values: unknown[]): Promise<void> {
+  await bridge().invoke("plugin:sql|execute", { db, query, values });
+}
+
+export async function selectRows(db: string, query: string, values: unknown[]): Promise<Record<string, unknown>[]> {
+  const rows = await bridge().invoke("plugin:sql|select", { db, query, values });
+  return Array.isArray(rows) ? rows : [];
+}
+
+export async function closeDatabase(): Promise<void> {
+  await bridge().invoke("plugin:sql|close", {});
+}
