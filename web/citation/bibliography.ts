@@ -21,10 +21,13 @@ function authorKey(reference: Reference): string {
   return first?.familyName || first?.displayName || reference.title;
 }
 
-/** The year as a number; empty counts as 0, and NaN (unreadable) ties with everything. */
+const decimalNumber = /^[+-]?(?:\d+\.?\d*|\.\d+)$/;
+
+/** The year as a decimal number; empty counts as 0, and NaN (unreadable) ties with everything. */
 function yearNumber(reference: Reference): number {
   const text = reference.year.trim();
-  return text === "" ? 0 : Number(text);
+  if (text === "") return 0;
+  return decimalNumber.test(text) ? Number(text) : Number.NaN;
 }
 
 function compareYears(a: Reference, b: Reference): number {
