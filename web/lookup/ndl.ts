@@ -1,0 +1,166 @@
+import type { Author, LookupHit, LookupOptions, Reference } from "../store/types";
+import { apiFetch } from "./apiFetch";
+import { authorNamesMatch, firstAuthorDisplayName, scoreHit, titleSimilarity, yearsMatch } from "./hitScore";
+import { countFilledFields, normalizeForMatch } from "./matching";
+import {
+  firstDoi,
+  ndlEditingBody,
+  ndlIssue,
+  ndlJournalName,
+  ndlPageRange,
+  ndlVolume,
+  parseNdlCitation,
+  stripHtml,
+} from "./ndlDescription";
+import { elementText, parseXmlDocument } from "./xmlDocument";
+
+const trailingNumberInParentheses = /\s*[（(]\s*\d+\s*[）)]\s*$/;
+const shortTitleSeparator = /\s*[―—–－]\s*|\s+[：:]\s+/;
+const fallbackWordBreaks = /[「」『』（）()]/g;
+const yearPattern = /(?:19|20)\d{2}/;
+const minimumScore = 60;
+const maximumHits = 6;
+
+/** Text of the first descendant with this name as written (prefix included), trimmed. */
+export function firstTagText(scope: Element, name: string): string {
+  const element = scope.getElementsByTagName(name)[0];
+  return element ? elementText(element) : "";
+}
+
+/** Trimmed, non-empty texts of every descendant with this name, in document order. */
+export function allTagTexts(scope: Element, name: string): string[] {
+  return Array.from(scope.getElementsByTagName(name), elementText).filter((text) => text !== "");
+}
+
+export function ndlShortTitle(title: string): string {
+  return title.replace(trailingNumberInParentheses, "").split(shortTitleSeparator)[0].trim();
+}
+
+function firstNonEmpty(...texts: string[]): string {
+  return texts.find((text) => text !== "") ?? "";
+}
+
+function ndlAuthor(creator: string): Author {
+  const displayName = creator.replace(/\s*[,、]\s*/g, " ").replace(/\s+/g, " ").trim();
+  return { familyName: displayName.split(" ")[0], givenName: "", displayName };
+}
+
+export function mapNdlItem(item: Element, entry: Reference): LookupHit {
+  const description = stripHtml(firstNonEmpty(firstTagText(item, "dc:description"), firstTagText(item, "description")));
+  const authors = allTagTexts(item, "dc:creator")
+    .map(ndlAuthor)
+    .filter((author) => author.displayName !== "");
+  const date = firstNonEmpty(firstTagText(item, "dc:date"), firstTagText(item, "dcterms:issued"));
+  const citation = parseNdlCitation(description);
+  const identifiers = allTagTexts(item, "dc:identifier");
+  const fields = {
+    title: firstTagText(item, "title"),
+    authors,
+    year: yearPattern.exec(date)?.[0] ?? "",
+    journal: firstNonEmpty(citation.journal, ndlJournalName(description)),
+    volume: ndlVolume(description),
+    issue: firstNonEmpty(citation.issue, ndlIssue(description)),
+    pages: ndlPageRange(description),
+    doi: firstDoi(identifiers),
+    publisher: firstNonEmpty(ndlEditingBody(description), firstTagText(item, "dc:publisher")),
+    url: firstNonEmpty(firstTagText(item, "link"), firstTagText(item, "dc:identifier")),
+  };
+  const score = scoreHit(
+    {
+      titleSimilarity: titleSimilarity(fields.title, entry.title),
+      authorMatch: authorNamesMatch(
+        firstAuthorDisplayName(entry.authors),
+        authors.map((author) => author.displayName),
+      ),
+      yearMatch: yearsMatch(entry.year, fields.year),
+    },
+    { title: 85, author: 15, year: 5, cap: 100 },
+  );
+  return { ...fields, ...score, description };
+}
+
+function byFilledFieldsDescending(hits: readonly LookupHit[]): LookupHit[] {
+  return [...hits].sort((a, b) => countFilledFields(b) - countFilledFields(a));
+}
+
+const mergedTextFields = ["title", "year", "journal", "volume", "issue", "pages", "doi", "publisher", "url"] as const;
+
+/** One hit from items describing the same title: the most complete one, its gaps filled by the others. */
+export function mergeNdlGroup(group: readonly LookupHit[]): LookupHit {
+  const [first, ...others] = byFilledFieldsDescending(group);
+  const merged: LookupHit = { ...first, authors: [...first.authors], matchReasons: [...first.matchReasons] };
+  for (const hit of others) {
+    for (const field of mergedTextFields) {
+      if (merged[field] === "") merged[field] = hit[field];
+    }
+    if (merged.authors.length === 0) merged.authors = [...hit.authors];
+    merged.matchScore = Math.max(merged.matchScore, hit.matchScore);
+    for (const reason of hit.matchReasons) {
+      if (!merged.matchReasons.includes(reason)) merged.matchReasons.push(reason);
+    }
+  }
+  return merged;
+}
+
+function groupByTitle(hits: readonly LookupHit[]): LookupHit[][] {
+  const groups = new Map<string, LookupHit[]>();
+  for (const hit of hits) {
+    const key = normalizeForMatch(hit.title);
+    if (key === "") continue;
+    const group = groups.get(key);
+    if (group) group.push(hit);
+    else groups.set(key, [hit]);
+  }
+  return [...groups.values()];
+}
+
+async function fetchNdlItems(query: URLSearchParams): Promise<Element[]> {
+  const response = await apiFetch(`/api/ndl?${query.toString()}`);
+  if (!response.ok) throw new Error("国立国会図書館の文献検索へ接続できません");
+  const document = parseXmlDocument(await response.text());
+  if (!document) throw new Error("国立国会図書館の検索結果を解析できません");
+  return Array.from(document.getElementsByTagName("item"));
+}
+
+/** The last resort: up to five words of the short title against the institutional repositories. */
+async function fetchFallbackItems(title: string): Promise<Element[]> {
+  const shortTitle = ndlShortTitle(title);
+  const words = shortTitle
+    .replace(fallbackWordBreaks, " ")
+    .split(/\s+/)
+    .filter((word) => word.length >= 2)
+    .slice(0, 5);
+  const query = new URLSearchParams([
+    ["any", words.length > 0 ? words.join(" ") : shortTitle],
+    ["dpid", "irdb"],
+    ["cnt", "30"],
+  ]);
+  const response = await apiFetch(`/api/ndl?${query.toString()}`);
+  if (!response.ok) return [];
+  const document = parseXmlDocument(await response.text());
+  return document ? Array.from(document.getElementsByTagName("item")) : [];
+}
+
+export function ndlTitleForms(title: string, options: LookupOptions = {}): string[] {
+  const whole = title.trim();
+  if (whole === "") return [];
+  const shortTitle = ndlShortTitle(whole);
+  const forms = shortTitle === "" || shortTitle === whole ? [whole] : [whole, shortTitle];
+  return options.fast ? forms.slice(0, 1) : forms;
+}
+
+export async function searchNdl(entry: Reference, options: LookupOptions = {}): Promise<LookupHit[]> {
+  const forms = ndlTitleForms(entry.title, options);
+  if (forms.length === 0) return [];
+  let items: Element[] = [];
+  for (const form of forms) {
+    items = await fetchNdlItems(new URLSearchParams([["title", form], ["cnt", "20"]]));
+    if (items.length > 0) break;
+  }
+  if (items.length === 0 && !options.fast) items = await fetchFallbackItems(forms[0]);
+  const merged = groupByTitle(items.map((item) => mapNdlItem(item, entry))).map(mergeNdlGroup);
+  return merged
+    .filter((hit) => hit.matchScore >= minimumScore)
+    .sort((a, b) => b.matchScore - a.matchScore || countFilledFields(b) - countFilledFields(a))
+    .slice(0, maximumHits);
+}

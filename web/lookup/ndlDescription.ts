@@ -1,0 +1,73 @@
+// Readers of the free-text description of an NDL Search item ("掲載誌：… 72 2021-12-31 p.234-250").
+
+const citationPrefix = /^掲載誌[：:]\s*/;
+const citationLine =
+  /^(.*?)(?:\s+\/\s+.*?\s+編)?\s+(\d+(?:[・･,]\d+)*)\s+(?:(?:19|20)\d{2}(?:-\d{1,2}-\d{1,2})?\s+)?p[.．]/i;
+const journalAfterPrefix = /掲載誌[：:]\s*([^。]+)/;
+const journalCut = /\s*=\s*|\s+\/\s+/;
+const trailingYear = /\s+(?:19|20)\d{2}(?:年)?(?:\s|$).*$/;
+const serialIssue = /(?:^|\s)(\d+(?:[・･,]\d+)*)\s*[（(]\s*通号\s*([^）)]+)[）)]/;
+const plainIssue = /(?:^|\s)(\d+(?:[・･,]\d+)*)\s*号/;
+const pageRange = /p[.．\s]*\[?(\d+)\]?\s*[～〜\-–—―]\s*\[?(\d+)\]?/i;
+const editingBody = /\/\s*([^/]+?)\s*編(?:\s|\d|$)/;
+const volumeMark = /(?:第\s*(\d+)\s*巻|vol\.?\s*(\d+))/i;
+const doiPattern = /10\.\d{4,9}\/[-._;()/:A-Z0-9]+/i;
+
+function collapseWhiteSpace(text: string): string {
+  return text.replace(/\s+/g, " ").trim();
+}
+
+/** The text of a piece of HTML, character references decoded; the raw text when it has none. */
+export function stripHtml(html: string): string {
+  const body = new DOMParser().parseFromString(html, "text/html").body;
+  const text = body?.textContent ?? "";
+  return collapseWhiteSpace(text !== "" ? text : html);
+}
+
+export interface NdlCitation {
+  journal: string;
+  issue: string;
+}
+
+export function parseNdlCitation(description: string): NdlCitation {
+  const line = collapseWhiteSpace(description.replace(citationPrefix, ""));
+  const match = citationLine.exec(line);
+  if (!match) return { journal: "", issue: "" };
+  return { journal: match[1].trim(), issue: match[2].trim() };
+}
+
+export function ndlJournalName(description: string): string {
+  const match = journalAfterPrefix.exec(description);
+  if (!match) return "";
+  return match[1].split(journalCut)[0].replace(trailingYear, "").trim();
+}
+
+export function ndlIssue(description: string): string {
+  const serial = serialIssue.exec(description);
+  if (serial) return `${serial[1]}（通号${serial[2].trim()}）`;
+  return plainIssue.exec(description)?.[1] ?? "";
+}
+
+export function ndlPageRange(description: string): string {
+  const match = pageRange.exec(description);
+  return match ? `${match[1]}–${match[2]}` : "";
+}
+
+/** The body named as editor ("/ 日本社会学会 編"), or empty. */
+export function ndlEditingBody(description: string): string {
+  return editingBody.exec(description)?.[1].trim() ?? "";
+}
+
+export function ndlVolume(description: string): string {
+  const match = volumeMark.exec(description);
+  return match ? (match[1] ?? match[2]) : "";
+}
+
+/** The first DOI among the identifiers, without a trailing sentence mark. */
+export function firstDoi(identifiers: readonly string[]): string {
+  for (const identifier of identifiers) {
+    const match = doiPattern.exec(identifier);
+    if (match) return match[0].replace(/[.,;]$/, "");
+  }
+  return "";
+}
