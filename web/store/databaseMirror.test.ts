@@ -1,0 +1,93 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { parseRevision, readMirroredState, writeMirroredState } from "./databaseMirror";
+
+type Call = [string, Record<string, unknown>];
+
+function installBridge(answer: (command: string, args: Record<string, unknown>) => unknown) {
+  const calls: Call[] = [];
+  window.__SORVANE_BRIDGE__ = {
+    invoke: async (command, args) => {
+      calls.push([command, args]);
+      return answer(command, args);
+    },
+  };
+  return calls;
+}
+
+afterEach(() => {
+  delete window.__SORVANE_BRIDGE__;
+});
+
+describe("writeMirroredState", () => {
+  it("loads the database, upserts the document and its revision in one statement, then closes", async () => {
+    const calls = installBridge((command) => (command === "plugin:sql|load" ? "sqlite:sorvane.db" : { rowsAffected: 2, lastInsertId: 0 }));
+    await writeMirroredState({ text: '{"references":[]}', revision: 7, keptLocally: true });
+    expect(calls).toEqual([
+      ["plugin:sql|load", { db: "sqlite:sorvane.db" }],
+      [
+        "plugin:sql|execute",
+        {
+          db: "sqlite:sorvane.db",
+          query: "INSERT INTO app_settings (key, value) VALUES ($1, $2), ($3, $4) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+          values: ["application_state", '{"references":[]}', "application_state_revision", "7"],
+        },
+      ],
+      ["plugin:sql|close", {}],
+    ]);
+  });
+
+  it("fails without closing when the statement fails", async () => {
+    const calls = installBridge((command) => {
+      if (command === "plugin:sql|execute") throw "database is locked";
+      return "sqlite:sorvane.db";
+    });
+    await expect(writeMirroredState({ text: "{}", revision: 1, keptLocally: true })).rejects.toBe("database is locked");
+    expect(calls.map(([command]) => command)).toEqual(["plugin:sql|load", "plugin:sql|execute"]);
+  });
+});
+
+describe("readMirroredState", () => {
+  it("reads the document and its revision with a select", async () => {
+    const calls = installBridge((command) =>
+      command === "plugin:sql|select"
+        ? [{ key: "application_state_revision", value: "12" }, { key: "application_state", value: "{}" }]
+        : "sqlite:sorvane.db",
+    );
+    await expect(readMirroredState()).resolves.toEqual({ text: "{}", revision: 12 });
+    expect(calls[1]).toEqual([
+      "plugin:sql|select",
+      { db: "sqlite:sorvane.db", query: "SELECT key, value FROM app_settings WHERE key IN ($1, $2)", values: ["application_state", "application_state_revision"] },
+    ]);
+  });
+
+  it.each<[string, unknown[], unknown]>([
+    ["no rows", [], undefined],
+    ["an empty document", [{ key: "application_state", value: "" }], undefined],
+    ["a document from before revisions", [{ key: "application_state", value: "{}" }], { text: "{}", revision: 0 }],
+  ])("gives %s", async (_, rows, expected) => {
+    installBridge((command) => (command === "plugin:sql|select" ? rows : "db"));
+    await expect(readMirroredState()).resolves.toEqual(expected);
+  });
+});
+
+it.each<[unknown, number]>([["3", 3], ["0", 0], ["-1", 0], ["1.5", 0], ["", 0], [undefined, 0], [5, 0], ["99999999999999999999", 0]])(
+  "parseRevision(%j) = %d",
+  (value, expected) => expect(parseRevision(value)).toBe(expected),
+);
+
+it("hands each save to the shared mirror, which ends with the latest text", async () => {
+  vi.resetModules();
+  const { mirrorStateToDatabase } = await import("./databaseMirror");
+  const written: unknown[] = [];
+  installBridge(async (command, args) => {
+    if (command === "plugin:sql|execute") {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+      written.push((args.values as unknown[])[1]);
+    }
+    return "db";
+  });
+  await Promise.all(Array.from({ length: 20 }, (_, i) => mirrorStateToDatabase(`text-${i}`, i + 1)));
+  expect(written.at(-1)).toBe("text-19");
+  expect(written.length).toBeLessThan(20);
+});

@@ -1,0 +1,239 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { MirroredState } from "./databaseMirror";
+import {
+  changesNotSavedAnywhereMessage,
+  storageFullChangeNotSavedMessage,
+  storageFullKeptInDatabaseMessage,
+} from "./persistenceMessages";
+import { createReference } from "./reference";
+import { createDefaultAppState, stateStorageKey } from "./stateDocument";
+import { createStatePersistence, stateRevisionKey, unreadableStateKeyPrefix } from "./statePersistence";
+import type { AppState } from "./types";
+
+/** Local storage with the web view's per-origin quota, counted in UTF-16 code units. */
+class QuotaStorage {
+  readonly items = new Map<string, string>();
+  constructor(public quota = Infinity) {}
+  getItem(key: string) {
+    return this.items.get(key) ?? null;
+  }
+  setItem(key: string, value: string) {
+    let used = key.length + value.length;
+    for (const [k, v] of this.items) if (k !== key) used += k.length + v.length;
+    if (used > this.quota) throw new DOMException("quota", "QuotaExceededError");
+    this.items.set(key, value);
+  }
+}
+
+/** The database row pair, as the mirror would leave it. */
+class FakeMirror {
+  row: MirroredState | undefined;
+  failing = false;
+  readFails = false;
+  write = vi.fn((text: string, revision: number) => {
+    if (!this.failing) this.row = { text, revision };
+  });
+  read = vi.fn(async () => {
+    if (this.readFails) throw new Error("database locked");
+    return this.row;
+  });
+}
+
+function setUp(storage: QuotaStorage, mirror: FakeMirror, insideHost = true) {
+  let keepsFailing: () => void = () => {};
+  const persistence = createStatePersistence({
+    storage,
+    insideHost: () => insideHost,
+    mirror: mirror.write,
+    readMirror: mirror.read,
+    onMirrorKeepsFailing: (listener) => (keepsFailing = listener),
+    now: () => new Date("2026-01-02T03:04:05.000Z"),
+  });
+  return { persistence, mirrorKeepsFailing: () => keepsFailing() };
+}
+
+function withEntries(count: number, memo = ""): AppState {
+  const references = Array.from({ length: count }, (_, i) => ({ ...createReference(), id: `id-${i}`, title: `文献${i}`, memo }));
+  return { ...createDefaultAppState(), references };
+}
+
+let consoleError: ReturnType<typeof vi.spyOn>;
+beforeEach(() => {
+  consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
+});
+afterEach(() => consoleError.mockRestore());
+
+describe("loading and saving", () => {
+  it("starts with the default document and writes it with revision 1", () => {
+    const storage = new QuotaStorage();
+    const { persistence } = setUp(storage, new FakeMirror(), false);
+    const state = persistence.load();
+    expect(state).toEqual(createDefaultAppState());
+    persistence.save(state);
+    expect(storage.getItem(stateStorageKey)).toBe(JSON.stringify(state));
+    expect(storage.getItem(stateRevisionKey)).toBe("1");
+    expect(consoleError).not.toHaveBeenCalled();
+  });
+
+  it("numbers each save one above the stored revision and mirrors the very same text", () => {
+    const storage = new QuotaStorage();
+    storage.setItem(stateStorageKey, JSON.stringify(withEntries(1)));
+    storage.setItem(stateRevisionKey, "41");
+    const mirror = new FakeMirror();
+    const { persistence } = setUp(storage, mirror);
+    const state = persistence.load();
+    persistence.save(state);
+    persistence.save(withEntries(2));
+    expect(storage.getItem(stateRevisionKey)).toBe("43");
+    expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[42, true], [43, true]]);
+    expect(mirror.row?.text).toBe(storage.getItem(stateStorageKey));
+  });
+
+  it("keeps an unreadable stored text aside before the first save replaces it", () => {
+    const storage = new QuotaStorage();
+    storage.setItem(stateStorageKey, '{"references":[nul');
+    const { persistence } = setUp(storage, new FakeMirror(), false);
+    persistence.save(persistence.load());
+    expect(storage.getItem(`${unreadableStateKeyPrefix}2026-01-02T03:04:05.000Z`)).toBe('{"references":[nul');
+    expect(JSON.parse(storage.getItem(stateStorageKey)!)).toEqual(createDefaultAppState());
+  });
+});
+
+describe("when local storage is full", () => {
+  it("inside the host, mirrors every change and says so once", () => {
+    const storage = new QuotaStorage(20000);
+    const mirror = new FakeMirror();
+    const notify = vi.fn();
+    const { persistence } = setUp(storage, mirror);
+    persistence.save(persistence.load(), notify);
+    const small = storage.getItem(stateStorageKey);
+    persistence.save(withEntries(200), notify);
+    persistence.save(withEntries(201), notify);
+    expect(notify.mock.calls).toEqual([[storageFullKeptInDatabaseMessage]]);
+    expect(storage.getItem(stateStorageKey)).toBe(small);
+    expect(storage.getItem(stateRevisionKey)).toBe("1");
+    expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[1, true], [2, false], [3, false]]);
+    expect(JSON.parse(mirror.row!.text).references).toHaveLength(201);
+  });
+
+  it("outside the host, says each time that the change was not saved", () => {
+    const storage = new QuotaStorage(20000);
+    const mirror = new FakeMirror();
+    const notify = vi.fn();
+    const { persistence } = setUp(storage, mirror, false);
+    persistence.load();
+    persistence.save(withEntries(200), notify);
+    persistence.save(withEntries(201), notify);
+    expect(notify.mock.calls).toEqual([[storageFullChangeNotSavedMessage], [storageFullChangeNotSavedMessage]]);
+    expect(mirror.write).not.toHaveBeenCalled();
+  });
+
+  it("keeps every change across a restart, through the mirror", () => {
+    const storage = new QuotaStorage(20000);
+    const mirror = new FakeMirror();
+    const first = setUp(storage, mirror).persistence;
+    first.save(first.load());
+    let state = withEntries(150);
+    for (let i = 0; i < 5; i++) {
+      state = { ...state, references: [{ ...createReference(), id: `new-${i}` }, ...state.references] };
+      first.save(state);
+    }
+    const restarted = setUp(storage, mirror).persistence;
+    restarted.load();
+    return restarted.recoverFromMirror().then((recovered) => {
+      expect(recovered?.references.map((r) => r.id).slice(0, 5)).toEqual(["new-4", "new-3", "new-2", "new-1", "new-0"]);
+      expect(recovered?.references).toHaveLength(155);
+    });
+  });
+
+  it("tells the user when the mirror keeps failing too", () => {
+    const notify = vi.fn();
+    const { persistence, mirrorKeepsFailing } = setUp(new QuotaStorage(20000), new FakeMirror());
+    persistence.load();
+    persistence.save(withEntries(200), notify);
+    mirrorKeepsFailing();
+    expect(notify).toHaveBeenLastCalledWith(changesNotSavedAnywhereMessage);
+  });
+});
+
+describe("recoverFromMirror", () => {
+  async function restartWith(local: { text?: string; revision?: string }, row: MirroredState | undefined) {
+    const storage = new QuotaStorage();
+    if (local.text !== undefined) storage.setItem(stateStorageKey, local.text);
+    if (local.revision !== undefined) storage.setItem(stateRevisionKey, local.revision);
+    const mirror = new FakeMirror();
+    mirror.row = row;
+    const { persistence } = setUp(storage, mirror);
+    const loaded = persistence.load();
+    const recovered = await persistence.recoverFromMirror();
+    return { storage, mirror, persistence, loaded, recovered };
+  }
+  const localText = JSON.stringify(withEntries(1));
+  const mirrorText = JSON.stringify(withEntries(3));
+
+  it.each<[string, { text?: string; revision?: string }, MirroredState | undefined, boolean]>([
+    ["a newer mirror wins", { text: localText, revision: "5" }, { text: mirrorText, revision: 6 }, true],
+    ["an older mirror does not", { text: localText, revision: "5" }, { text: mirrorText, revision: 4 }, false],
+    ["an equal mirror does not", { text: localText, revision: "5" }, { text: mirrorText, revision: 5 }, false],
+    ["a mirror wins when local storage holds nothing", {}, { text: mirrorText, revision: 0 }, true],
+    ["a mirror wins over an unreadable local text", { text: "{", revision: "9" }, { text: mirrorText, revision: 2 }, true],
+    ["an empty mirror leaves local storage", { text: localText, revision: "0" }, undefined, false],
+  ])("%s", async (_, local, row, mirrorWins) => {
+    const { recovered, storage } = await restartWith(local, row);
+    if (mirrorWins) {
+      expect(recovered?.references).toHaveLength(3);
+      expect(storage.getItem(stateStorageKey)).toBe(mirrorText);
+      expect(storage.getItem(stateRevisionKey)).toBe(String(row!.revision));
+    } else {
+      expect(recovered).toBeUndefined();
+      expect(storage.getItem(stateStorageKey)).toBe(local.text);
+    }
+  });
+
+  it("numbers later saves above both copies", async () => {
+    const older = await restartWith({ text: localText, revision: "5" }, { text: mirrorText, revision: 8 });
+    older.persistence.save(older.recovered!);
+    expect(older.storage.getItem(stateRevisionKey)).toBe("9");
+    const newer = await restartWith({ text: localText, revision: "5" }, { text: mirrorText, revision: 2 });
+    newer.persistence.save(newer.loaded);
+    expect(newer.storage.getItem(stateRevisionKey)).toBe("6");
+  });
+
+  it("normalises the mirror's document exactly as a load", async () => {
+    const raw = JSON.stringify({ references: [{ id: "demo-1" }, { id: "k" }], settings: { ocrMode: "auto" } });
+    const { recovered } = await restartWith({}, { text: raw, revision: 1 });
+    expect(recovered?.references).toEqual([{ id: "k", tags: [], citeSelected: false, url: "", accessedAt: "" }]);
+    expect(recovered?.settings.ocrMode).toBe("auto");
+    expect(recovered?.templates).toHaveLength(5);
+  });
+
+  it("keeps local storage when the mirror cannot be read or holds an unreadable text", async () => {
+    const broken = await restartWith({ text: localText, revision: "1" }, { text: "{", revision: 9 });
+    expect(broken.recovered).toBeUndefined();
+    const storage = new QuotaStorage();
+    const mirror = new FakeMirror();
+    mirror.readFails = true;
+    const { persistence } = setUp(storage, mirror);
+    persistence.load();
+    await expect(persistence.recoverFromMirror()).resolves.toBeUndefined();
+  });
+
+  it("does not touch the database outside the host", async () => {
+    const mirror = new FakeMirror();
+    const { persistence } = setUp(new QuotaStorage(), mirror, false);
+    persistence.load();
+    await expect(persistence.recoverFromMirror()).resolves.toBeUndefined();
+    expect(mirror.read).not.toHaveBeenCalled();
+  });
+
+  it("still returns the mirror's document when it does not fit into local storage", async () => {
+    const storage = new QuotaStorage(5000);
+    const mirror = new FakeMirror();
+    mirror.row = { text: JSON.stringify(withEntries(100)), revision: 3 };
+    const { persistence } = setUp(storage, mirror);
+    persistence.load();
+    const recovered = await persistence.recoverFromMirror();
+    expect(recovered?.references).toHaveLength(100);
+    expect(storage.getItem(stateStorageKey)).toBeNull();
+  });
+});

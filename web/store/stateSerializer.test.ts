@@ -1,0 +1,41 @@
+import fc from "fast-check";
+import { expect, it } from "vitest";
+import { createReference } from "./reference";
+import { createDefaultAppState } from "./stateDocument";
+import { createStateSerializer } from "./stateSerializer";
+import type { AppState, Reference } from "./types";
+
+const reference = (title: string): Reference => ({ ...createReference(), title });
+
+it("is byte-identical to JSON.stringify of the three keys, also when entries are reused", () => {
+  const serialize = createStateSerializer();
+  fc.assert(
+    fc.property(fc.array(fc.string({ unit: "grapheme" }), { maxLength: 6 }), fc.array(fc.string(), { maxLength: 6 }), (firstTitles, laterTitles) => {
+      const base = createDefaultAppState();
+      const first: AppState = { ...base, references: firstTitles.map(reference) };
+      expect(serialize(first)).toBe(JSON.stringify({ references: first.references, templates: first.templates, settings: first.settings }));
+      // Keep some entries by identity, replace others, and add new ones.
+      const later: AppState = {
+        ...first,
+        references: [...laterTitles.map(reference), ...first.references.filter((_, i) => i % 2 === 0)],
+        settings: { ...first.settings, ocrMode: "off" },
+      };
+      expect(serialize(later)).toBe(JSON.stringify({ references: later.references, templates: later.templates, settings: later.settings }));
+    }),
+  );
+});
+
+it("writes keys in document order even if the record lists them otherwise", () => {
+  const state = createDefaultAppState();
+  const shuffled = { settings: state.settings, templates: state.templates, references: [] } as AppState;
+  expect(createStateSerializer()(shuffled).startsWith('{"references":[],"templates":[')).toBe(true);
+});
+
+it("picks up a replaced entry rather than its cached text", () => {
+  const serialize = createStateSerializer();
+  const entry = reference("old");
+  const state = { ...createDefaultAppState(), references: [entry] };
+  serialize(state);
+  const replaced = { ...state, references: [{ ...entry, title: "new" }] };
+  expect(serialize(replaced)).toContain('"title":"new"');
+});
