@@ -30,7 +30,7 @@ class FakeMirror {
   row: MirroredState | undefined;
   failing = false;
   readFails = false;
-  write = vi.fn((text: string, revision: number) => {
+  write = vi.fn((text: string, revision: number, _keptLocally: boolean) => {
     if (!this.failing) this.row = { text, revision };
   });
   read = vi.fn(async () => {
