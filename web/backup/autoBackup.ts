@@ -1,0 +1,72 @@
+import { saveLatestAutoBackup, writeAutoBackupToFolder } from "../store/fileStore";
+import type { AppState } from "../store/types";
+import { buildBackupZip } from "./buildArchive";
+
+export const autoBackupDelayMs = 1800;
+export const autoBackupFailureMessage = "自動バックアップに失敗しました";
+
+export interface AutoBackupSteps {
+  build(state: AppState): Promise<Blob>;
+  save(zip: Blob): Promise<void>;
+  writeToFolder(zip: Blob): Promise<boolean>;
+  reportFailure(error: unknown): void;
+}
+
+const defaultSteps: AutoBackupSteps = {
+  build: buildBackupZip,
+  save: saveLatestAutoBackup,
+  writeToFolder: writeAutoBackupToFolder,
+  reportFailure: (error) => console.error(autoBackupFailureMessage, error),
+};
+
+/**
+ * Runs backups one at a time. A state that arrives while a run is busy waits; a newer one replaces
+ * it, so at most one archive is being built and the last run always backs up the newest state.
+ */
+export interface AutoBackupQueue {
+  enqueue(state: AppState): void;
+}
+
+export function createAutoBackupQueue(steps: AutoBackupSteps = defaultSteps): AutoBackupQueue {
+  let waiting: AppState | null = null;
+  let running = false;
+
+  async function runOnce(state: AppState): Promise<void> {
+    try {
+      const zip = await steps.build(state);
+      await steps.save(zip);
+      await steps.writeToFolder(zip);
+    } catch (error) {
+      steps.reportFailure(error);
+    }
+  }
+
+  async function drain(): Promise<void> {
+    while (waiting) {
+      const state = waiting;
+      waiting = null;
+      await runOnce(state);
+    }
+    running = false;
+  }
+
+  return {
+    enqueue(state) {
+      waiting = state;
+      if (running) return;
+      running = true;
+      void drain();
+    },
+  };
+}
+
+/**
+ * The root component's effect on its entries, templates and settings: backs the state up 1800 ms
+ * later unless the effect is cleaned up first. Returns the clean-up, which cancels the wait only;
+ * a run already handed to the queue goes on.
+ */
+export function scheduleAutoBackup(state: AppState, queue: AutoBackupQueue): () => void {
+  if (!state.settings.autoBackup) return () => {};
+  const timer = setTimeout(() => queue.enqueue(state), autoBackupDelayMs);
+  return () => clearTimeout(timer);
+}
