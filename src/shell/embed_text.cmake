@@ -1,0 +1,10 @@
+# Turns page scripts into a C++ header of raw strings: cmake -DOUTPUT=... -DINPUTS="a.js;b.js" -P embed_text.cmake
+set(content "// Generated from the page scripts.\n#pragma once\n\nnamespace sorvane::shell::page_scripts {\n")
+foreach(input ${INPUTS})
+  get_filename_component(name "${input}" NAME_WE)
+  file(READ "${input}" text)
+  string(APPEND content "inline constexpr const char* ${name} = R\"SORVANE_JS(${text})SORVANE_JS\";\n")
+endforeach()
+string(APPEND content "}  // namespace sorvane::shell::page_scripts\n")
+file(WRITE "${OUTPUT}.tmp" "${content}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

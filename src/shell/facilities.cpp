@@ -1,0 +1,175 @@
+#include "facilities.h"
+
+#include <gio/gio.h>
+#include <glib.h>
+
+#include <string>
+
+#include "external_open.h"
+#include "folder_access.h"
+#include "fs_facility.h"
+#include "main_loop.h"
+#include "shell_open_rule.h"
+#include "sql_bridge.h"
+
+namespace sorvane::shell {
+
+struct Facilities {
+  facilities::FsFacility fs;
+  sql::SqlBridge sql;
+  folders::FolderAccess folders;
+};
+
+namespace {
+
+std::string json_text(const nlohmann::json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+std::string text_arg(const nlohmann::json& args, const char* name) {
+  if (!args.is_object() || !args.contains(name) || !args[name].is_string()) {
+    throw std::runtime_error(std::string("a text `") + name + "` is required");
+  }
+  return args[name].get<std::string>();
+}
+
+// Runs a modal GTK file chooser; an empty result means the user cancelled.
+std::string choose_path(GtkWindow* parent, GtkFileChooserAction action, const char* title) {
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title, parent, action, nullptr, nullptr);
+  std::string chosen;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+    if (path) chosen = path;
+    g_free(path);
+  }
+  g_object_unref(chooser);
+  return chosen;
+}
+
+void register_dialog(bridge::CommandBridge& commands, std::function<GtkWindow*()> parent) {
+  commands.register_facility("plugin:dialog|message", [parent](bridge::Invocation call) {
+    std::string text;
+    try {
+      text = text_arg(call.args, "message");
+    } catch (const std::exception& error) {
+      return call.resolver.reject(error.what());
+    }
+    GtkWidget* dialog = gtk_message_dialog_new(parent(), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", text.c_str());
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    call.resolver.resolve_json("true");
+  });
+  commands.register_facility("plugin:dialog|open", [parent](bridge::Invocation call) {
+    const bool directory = call.args.is_object() && call.args.value("directory", false);
+    const std::string chosen = choose_path(parent(), directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "開く");
+    call.resolver.resolve_json(chosen.empty() ? "null" : json_text(chosen));
+  });
+  commands.register_facility("plugin:dialog|save", [parent](bridge::Invocation call) {
+    const std::string chosen = choose_path(parent(), GTK_FILE_CHOOSER_ACTION_SAVE, "保存");
+    call.resolver.resolve_json(chosen.empty() ? "null" : json_text(chosen));
+  });
+}
+
+void register_fs(bridge::CommandBridge& commands, bridge::AsyncRuntime& runtime, facilities::FsFacility& fs) {
+  for (const char* name : {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
+                           "read_text_file_lines_next"}) {
+    commands.register_facility(std::string("plugin:fs|") + name, [&runtime, &fs, name](bridge::Invocation call) {
+      auto shared = std::make_shared<bridge::Invocation>(std::move(call));
+      runtime.spawn([shared, &fs, name] {
+        try {
+          shared->resolver.resolve_json(json_text(fs.run(name, shared->args)));
+        } catch (const std::exception& error) {
+          shared->resolver.reject(error.what());
+        }
+      });
+    });
+  }
+}
+
+void register_shell_open(bridge::CommandBridge& commands, const std::optional<std::filesystem::path>& open_log) {
+  commands.register_facility("plugin:shell|open", [open_log](bridge::Invocation call) {
+    std::string path;
+    try {
+      path = text_arg(call.args, "path");
+    } catch (const std::exception& error) {
+      return call.resolver.reject(error.what());
+    }
+    if (!facilities::may_shell_open(path)) return call.resolver.reject("the address may not be opened");
+    const std::string failure = open_externally(path, open_log);
+    if (!failure.empty()) return call.resolver.reject(failure);
+    call.resolver.resolve_json("null");
+  });
+}
+
+void register_sql(bridge::CommandBridge& commands, sql::SqlBridge& sql) {
+  for (const char* name : {"load", "execute", "select", "close"}) {
+    commands.register_facility(std::string("plugin:sql|") + name, [&sql, name](bridge::Invocation call) {
+      auto shared = std::make_shared<bridge::Invocation>(std::move(call));
+      sql.handle(name, shared->args, [shared](bool ok, nlohmann::json result) {
+        if (ok) {
+          shared->resolver.resolve_json(json_text(result));
+        } else {
+          shared->resolver.reject(result.is_string() ? result.get<std::string>() : json_text(result));
+        }
+      });
+    });
+  }
+}
+
+void register_folders(bridge::CommandBridge& commands, bridge::AsyncRuntime& runtime, folders::FolderAccess& access,
+                      const HostOptions& options, std::function<GtkWindow*()> parent) {
+  const auto folder_choice = options.folder_choice;
+  commands.register_facility("plugin:folders|choose", [&access, parent, folder_choice](bridge::Invocation call) {
+    const std::string chosen = folder_choice ? folder_choice->string()
+                                             : choose_path(parent(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "バックアップ先フォルダーを選択");
+    if (chosen.empty()) return call.resolver.reject("cancelled");
+    try {
+      const std::string id = access.grant(chosen);
+      call.resolver.resolve_json(json_text({{"id", id}, {"name", access.folder_name(id).value_or("")}}));
+    } catch (const std::exception& error) {
+      call.resolver.reject(error.what());
+    }
+  });
+  commands.register_facility("plugin:folders|query", [&access](bridge::Invocation call) {
+    try {
+      call.resolver.resolve_json(json_text(access.query_permission(text_arg(call.args, "id"))));
+    } catch (const std::exception& error) {
+      call.resolver.reject(error.what());
+    }
+  });
+  commands.register_facility("plugin:folders|write", [&access, &runtime](bridge::Invocation call) {
+    auto shared = std::make_shared<bridge::Invocation>(std::move(call));
+    runtime.spawn([shared, &access] {
+      try {
+        const std::string id = text_arg(shared->args, "id");
+        const std::string name = text_arg(shared->args, "name");
+        const std::string encoded = text_arg(shared->args, "base64");
+        gsize size = 0;
+        guchar* bytes = g_base64_decode(encoded.c_str(), &size);
+        const std::string failure = access.write_file(id, name, std::string_view(reinterpret_cast<char*>(bytes), size));
+        g_free(bytes);
+        if (!failure.empty()) return shared->resolver.reject(failure);
+        shared->resolver.resolve_json("true");
+      } catch (const std::exception& error) {
+        shared->resolver.reject(error.what());
+      }
+    });
+  });
+}
+
+}  // namespace
+
+std::shared_ptr<Facilities> register_facilities(bridge::CommandBridge& commands, bridge::AsyncRuntime& runtime,
+                                                const HostOptions& options, std::function<GtkWindow*()> parent_window) {
+  auto state = std::shared_ptr<Facilities>(new Facilities{
+      facilities::FsFacility({options.config_dir, options.profile_dir}),
+      sql::SqlBridge(options.config_dir, {{sql::kDatabaseUrl, sql::application_migrations()}}),
+      folders::FolderAccess(options.config_dir),
+  });
+  register_dialog(commands, parent_window);
+  register_fs(commands, runtime, state->fs);
+  register_shell_open(commands, options.open_log);
+  register_sql(commands, state->sql);
+  register_folders(commands, runtime, state->folders, options, parent_window);
+  return state;
+}
+
+}  // namespace sorvane::shell

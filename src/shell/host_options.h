@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "route_proxy.h"
+
+namespace sorvane::shell {
+
+// Everything that differs between the installed program and the test host.
+struct HostOptions {
+  std::filesystem::path config_dir;   // the database file lives here
+  std::filesystem::path profile_dir;  // the web view's local storage, IndexedDB and cache
+  std::filesystem::path download_dir;
+  proxy::Upstreams upstreams;
+  bool automation = false;                            // WebDriver may drive the window
+  std::optional<std::filesystem::path> folder_choice;  // answers the folder chooser without a dialog
+  std::optional<std::filesystem::path> open_log;       // records addresses instead of opening them
+};
+
+// The per-user folders of the installed program, from the desktop's base directories.
+HostOptions installed_options();
+
+}  // namespace sorvane::shell

@@ -1,0 +1,157 @@
+#include "main_window.h"
+
+#include <gio/gio.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app_config.h"
+#include "embedded_assets.h"
+#include "external_open.h"
+#include "page_channel.h"
+#include "page_scripts.h"
+#include "private_origin.h"
+
+namespace sorvane::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void add_page_script(WebKitUserContentManager* content, const char* source) {
+  WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+// The confirmation before a deletion must block the page until answered; a GTK dialog does.
+// Under automation the driver answers dialogs itself, so the web view's own handling stays.
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
+  if (webkit_web_view_is_controlled_by_automation(view)) return FALSE;
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  GtkWidget* question = gtk_message_dialog_new(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))), GTK_DIALOG_MODAL,
+                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, "%s",
+                                               webkit_script_dialog_get_message(dialog));
+  gtk_window_set_title(GTK_WINDOW(question), kProductName);
+  const int answer = gtk_dialog_run(GTK_DIALOG(question));
+  gtk_widget_destroy(question);
+  webkit_script_dialog_confirm_set_confirmed(dialog, answer == GTK_RESPONSE_OK);
+  return TRUE;
+}
+
+// Web addresses go to the system browser; an object address (a stored PDF) opens in a window
+// of our own web view, which shows PDFs itself.
+GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
+  if (uri.starts_with("http://") || uri.starts_with("https://")) {
+    open_externally(uri, static_cast<const HostOptions*>(data)->open_log);
+    return nullptr;
+  }
+  if (!uri.starts_with("blob:sorvane://localhost/")) return nullptr;
+  GtkWidget* viewer = webkit_web_view_new_with_related_view(view);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 900, 760);
+  gtk_window_set_title(GTK_WINDOW(window), kProductName);
+  gtk_container_add(GTK_CONTAINER(window), viewer);
+  g_signal_connect(viewer, "ready-to-show", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
+                     gtk_widget_show_all(GTK_WIDGET(window));
+                   }),
+                   window);
+  g_signal_connect(viewer, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
+                     gtk_widget_destroy(GTK_WIDGET(window));
+                   }),
+                   window);
+  return viewer;
+}
+
+// A download lands in the download folder under its suggested name; when that folder is
+// missing or the name is taken, the user is asked where to put it.
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+  const auto* download_dir = static_cast<const fs::path*>(data);
+  const std::string name = fs::path(suggested ? suggested : "download").filename().string();
+  fs::path target = *download_dir / name;
+  std::error_code error;
+  if (!fs::is_directory(*download_dir, error) || fs::exists(target, error)) {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new("保存", nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+    const bool accepted = gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT;
+    char* chosen = accepted ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)) : nullptr;
+    g_object_unref(chooser);
+    if (!chosen) {
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    target = chosen;
+    g_free(chosen);
+  }
+  char* uri = g_filename_to_uri(target.c_str(), nullptr, nullptr);
+  webkit_download_set_allow_overwrite(download, TRUE);
+  webkit_download_set_destination(download, uri);
+  g_free(uri);
+  return TRUE;
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), data);
+}
+
+}  // namespace
+
+WebKitWebContext* create_web_context(const HostOptions& options) {
+  fs::create_directories(options.profile_dir);
+  const std::string data_dir = options.profile_dir.string();
+  const std::string cache_dir = (options.profile_dir / "cache").string();
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_private_origin(context, assets::embedded_assets());
+  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), new fs::path(options.download_dir));
+  return context;
+}
+
+MainWindow create_main_window(WebKitWebContext* context, const HostOptions& options,
+                              const bridge::CommandBridge& commands) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  add_page_script(content, page_scripts::bridge);
+  add_page_script(content, page_scripts::link_handler);
+  add_page_script(content, page_scripts::folder_picker);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                            "settings", settings, "is-controlled-by-automation",
+                                            options.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  connect_page_channel(view, content, commands);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), const_cast<HostOptions*>(&options));
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(window, "main");
+  gtk_window_set_title(GTK_WINDOW(window), kProductName);
+  gtk_window_set_default_size(GTK_WINDOW(window), kInitialWidth, kInitialHeight);
+  GdkGeometry limits{};
+  limits.min_width = kMinimumWidth;
+  limits.min_height = kMinimumHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+  gtk_window_set_icon_name(GTK_WINDOW(window), kIdentifier);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  webkit_web_view_load_uri(view, kStartPage);
+  gtk_widget_show_all(window);
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  return {GTK_WINDOW(window), view};
+}
+
+}  // namespace sorvane::shell

@@ -1,0 +1,140 @@
+#include "run_app.h"
+
+#include <gtk/gtk.h>
+#include <pthread.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "app_config.h"
+#include "async_runtime.h"
+#include "command_bridge.h"
+#include "dispatcher.h"
+#include "embedded_assets.h"
+#include "facilities.h"
+#include "main_window.h"
+#include "permissions.h"
+#include "route_proxy.h"
+
+namespace sorvane::shell {
+
+namespace {
+
+int startup_failure(const std::string& description) {
+  std::cerr << kStartupFailure << ": " << description << std::endl;
+  return kExitStartupFailure;
+}
+
+// Runs `build` on a thread of its own with an 8 MiB stack and waits for it.
+void run_on_context_thread(const std::function<void()>& build) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 8u << 20);
+  struct Work {
+    const std::function<void()>* build;
+    std::exception_ptr failure;
+  } work{&build, nullptr};
+  pthread_t thread;
+  const int started = pthread_create(
+      &thread, &attributes,
+      [](void* data) -> void* {
+        auto* w = static_cast<Work*>(data);
+        try {
+          (*w->build)();
+        } catch (...) {
+          w->failure = std::current_exception();
+        }
+        return nullptr;
+      },
+      &work);
+  pthread_attr_destroy(&attributes);
+  if (started != 0) throw std::runtime_error(std::string("unable to create thread with 8MiB stack: ") + std::strerror(started));
+  pthread_join(thread, nullptr);
+  if (work.failure) std::rethrow_exception(work.failure);
+}
+
+struct Host {
+  HostOptions options;
+  bridge::AsyncRuntime runtime;
+  proxy::RouteProxy proxy;
+  std::unique_ptr<bridge::CommandBridge> commands;
+  std::shared_ptr<Facilities> facilities;
+  WebKitWebContext* context = nullptr;
+  MainWindow main{};
+  explicit Host(const HostOptions& host_options) : options(host_options), proxy(host_options.upstreams) {}
+};
+
+// The test host lets WebDriver take over the main view.
+void allow_automation(Host& host) {
+  webkit_web_context_set_automation_allowed(host.context, TRUE);
+  g_signal_connect(host.context, "automation-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                     WebKitApplicationInfo* info = webkit_application_info_new();
+                     webkit_application_info_set_name(info, "sorvane");
+                     webkit_application_info_set_version(info, 0, 2, 0);
+                     webkit_automation_session_set_application_info(session, info);
+                     webkit_application_info_unref(info);
+                     g_signal_connect(session, "create-web-view",
+                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                                        return static_cast<Host*>(data)->main.view;
+                                      }),
+                                      data);
+                   }),
+                   &host);
+}
+
+}  // namespace
+
+int run_app(const HostOptions& options) {
+  // The host lives as long as the process: tasks still running at exit end with it.
+  Host* host = nullptr;
+  try {
+    host = new Host(options);
+    const bridge::ApiGet api_get = [host](std::string_view path) { return host->proxy.api_get(path).to_json(); };
+    host->commands = std::make_unique<bridge::CommandBridge>(
+        kPrivateOrigin, bridge::main_window_permissions(),
+        [host, api_get](bridge::Invocation& invocation) { return bridge::dispatch_command(invocation, host->runtime, api_get); });
+    host->facilities = register_facilities(*host->commands, host->runtime, host->options,
+                                           [host] { return host->main.window; });
+  } catch (const std::exception& error) {
+    return startup_failure(error.what());
+  }
+
+  try {
+    run_on_context_thread([] {
+      if (!assets::embedded_assets().find("/index.html")) throw std::runtime_error("the interface is missing from the executable");
+    });
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << std::endl;
+    std::cerr << "the application context failed during creation" << std::endl;
+    return kExitStartupFailure;
+  }
+
+  if (!gtk_init_check(nullptr, nullptr)) return startup_failure("cannot open the display");
+  try {
+    host->context = create_web_context(host->options);
+  } catch (const std::exception& error) {
+    return startup_failure(error.what());
+  }
+  if (options.automation) allow_automation(*host);
+
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* h = static_cast<Host*>(data);
+        h->main = create_main_window(h->context, h->options, *h->commands);
+        if (!h->main.window || !h->main.view) {
+          std::cerr << "Failed to setup app: the window or its web view could not be created" << std::endl;
+          std::exit(kExitStartupFailure);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      host);
+  gtk_main();
+  return 0;
+}
+
+}  // namespace sorvane::shell

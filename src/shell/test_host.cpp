@@ -1,0 +1,62 @@
+// The same host as the installed program, with its folders, upstream origins and WebDriver
+// access taken from the command line, for end-to-end tests only.
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "host_options.h"
+#include "run_app.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: sorvane-test-host --profile DIR --config DIR [--downloads DIR] [--choose-folder DIR] [--open-log FILE]\n"
+    "       [--ndl URL] [--cinii URL] [--jstage URL] [--crossref URL] [--automation]\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sorvane::shell::HostOptions options = sorvane::shell::installed_options();
+  bool has_profile = false, has_config = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view flag = argv[i];
+    if (flag == "--automation") {
+      options.automation = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::cerr << kUsage;
+      return 2;
+    }
+    const std::string value = argv[++i];
+    if (flag == "--profile") {
+      options.profile_dir = value;
+      has_profile = true;
+    } else if (flag == "--config") {
+      options.config_dir = value;
+      has_config = true;
+    } else if (flag == "--downloads") {
+      options.download_dir = value;
+    } else if (flag == "--choose-folder") {
+      options.folder_choice = value;
+    } else if (flag == "--open-log") {
+      options.open_log = value;
+    } else if (flag == "--ndl") {
+      options.upstreams.ndl = value;
+    } else if (flag == "--cinii") {
+      options.upstreams.cinii = value;
+    } else if (flag == "--jstage") {
+      options.upstreams.jstage = value;
+    } else if (flag == "--crossref") {
+      options.upstreams.crossref = value;
+    } else {
+      std::cerr << kUsage;
+      return 2;
+    }
+  }
+  if (!has_profile || !has_config) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  return sorvane::shell::run_app(options);
+}
