@@ -1,10 +1,201 @@
+import { useEffect, useMemo, useRef, useState, type DragEvent } from "react";
+import { createUpdate, type AppContext } from "../store/appContext";
+import { loadAppState, recoverFromMirror, saveAppState } from "../store/appState";
+import { hostBridge } from "../store/hostBridge";
+import type { AppView, CitationTemplate, LookupHit, OcrPrompt, Reference, Settings } from "../store/types";
+import { ReferenceDetail } from "./detail/ReferenceDetail";
+import { BusyOverlay } from "./frame/BusyOverlay";
+import { OcrPromptModal } from "./frame/OcrPromptModal";
+import { ResetConfirmModal } from "./frame/ResetConfirmModal";
+import { SettingsGap } from "./frame/SettingsGap";
+import { Sidebar } from "./frame/Sidebar";
+import { Toast } from "./frame/Toast";
+import { LibraryScreen } from "./library/LibraryScreen";
+import { bindOperations, scheduleBackup } from "./root/operations";
+import { filterReferences } from "./root/searchFilter";
+import { useRootClosures } from "./root/useRootClosures";
+import { useToastTimer } from "./root/useToastTimer";
+import { useStableCallback } from "./shared/useStableCallback";
+
+const recoveringText = "保存データを確認しています";
+
+function acceptDrag(event: DragEvent) {
+  event.preventDefault();
+}
+
 export function App() {
+  const [initialState] = useState(loadAppState);
+  const [references, setRefs] = useState<Reference[]>(initialState.references);
+  const [templates, setTemplates] = useState<CitationTemplate[]>(initialState.templates);
+  const [settings, setSettings] = useState<Settings>(initialState.settings);
+  const [view, setView] = useState<AppView>("library");
+  const [templateMode, setTemplateMode] = useState<"bibliography" | "citation">("bibliography");
+  const [tab, setTab] = useState<"templates" | "app">("templates");
+  const [selectedId, setSelectedId] = useState<string | undefined>(undefined);
+  const [query, setQuery] = useState("");
+  const [toast, showToast] = useState("");
+  // Inside the host the database copy may be newer than local storage; nothing is saved, and
+  // nothing can be changed under the overlay, until that has been checked.
+  const [recovered, setRecovered] = useState(() => hostBridge() === undefined);
+  const [busy, setBusy] = useState(() => (hostBridge() === undefined ? "" : recoveringText));
+  const [resetConfirmOpen, setResetConfirmOpen] = useState(false);
+  const [externalHits, setExternalHits] = useState<LookupHit[]>([]);
+  const [ocrPrompt, setOcrPrompt] = useState<OcrPrompt | undefined>(undefined);
+  const fileInputRef = useRef<HTMLInputElement>(null);
+
+  const refItem = references.find((reference) => reference.id === selectedId);
+  const filtered = useMemo(() => filterReferences(references, query), [references, query]);
+
+  const ctx: AppContext = {
+    references,
+    templates,
+    settings,
+    refItem,
+    setRefs,
+    setTemplates,
+    setSettings,
+    update: createUpdate(selectedId, setRefs),
+    setView,
+    setSelectedId,
+    showToast,
+    setBusy,
+    setExternalHits,
+    setOcrPrompt,
+  };
+  const operations = bindOperations(ctx);
+  const closures = useRootClosures({
+    ctx,
+    operations,
+    selectedId,
+    setQuery,
+    setResetConfirmOpen,
+    setTemplateMode,
+    setTab,
+  });
+  const addFiles = useStableCallback((files: File[]) => void operations.addFiles(files));
+  const runOcr = useStableCallback((id: string) => void operations.runOcr(id));
+  const bulkDatabaseSearch = useStableCallback((ids: string[]) => void operations.bulkDatabaseSearch(ids));
+  const addPdf = useStableCallback(() => fileInputRef.current?.click());
+
+  useEffect(() => {
+    if (recovered) return;
+    let current = true;
+    void recoverFromMirror().then((state) => {
+      if (!current) return;
+      if (state) {
+        setRefs(state.references);
+        setTemplates(state.templates);
+        setSettings(state.settings);
+      }
+      setRecovered(true);
+      setBusy((text) => (text === recoveringText ? "" : text));
+    });
+    return () => {
+      current = false;
+    };
+  }, [recovered]);
+
+  useEffect(() => {
+    if (recovered) saveAppState({ references, templates, settings }, showToast);
+  }, [recovered, references, templates, settings]);
+
+  useEffect(() => {
+    if (recovered) return scheduleBackup({ references, templates, settings });
+  }, [recovered, references, templates, settings]);
+
+  useToastTimer(toast, showToast);
+
+  const dropAnywhere = (event: DragEvent) => {
+    event.preventDefault();
+    const files = Array.from(event.dataTransfer.files);
+    if (files.length > 0) addFiles(files);
+  };
+
+  const showScreen = () => {
+    if (view === "settings") {
+      return <SettingsGap tab={tab} setTab={setTab} templateMode={templateMode} setTemplateMode={setTemplateMode} />;
+    }
+    if (view === "detail" && refItem) {
+      return (
+        <ReferenceDetail
+          key={refItem.id}
+          refItem={refItem}
+          update={ctx.update}
+          back={() => setView("library")}
+          copy={closures.copy}
+          databaseSearch={(words) => void operations.databaseSearch(words)}
+          lookup={(text) => void closures.lookup(text)}
+          externalHits={externalHits}
+          openPdf={() => void closures.openPdf(refItem.id)}
+          runOcr={() => runOcr(refItem.id)}
+          templates={templates}
+          adoptAll={(hit) => ctx.update(operations.mergeHitFields(hit, refItem))}
+        />
+      );
+    }
+    if (view === "library") {
+      return (
+        <LibraryScreen
+          refs={references}
+          filtered={filtered}
+          query={query}
+          setQuery={setQuery}
+          setRefs={setRefs}
+          open={closures.open}
+          openPdf={closures.openPdf}
+          removeReference={closures.removeReference}
+          addManual={closures.addManual}
+          copy={closures.copy}
+          runOcr={runOcr}
+          addFiles={addFiles}
+          addPdf={addPdf}
+          templates={templates}
+          setTemplates={setTemplates}
+          editTemplates={closures.editTemplates}
+          bulkDatabaseSearch={bulkDatabaseSearch}
+          previewReferenceUrl={closures.previewReferenceUrl}
+          confirmReferenceUrl={closures.confirmReferenceUrl}
+        />
+      );
+    }
+    return null;
+  };
+
   return (
-    <div className="app-shell">
-      <aside className="sidebar">
-        <div className="brand">文献庫 Sorvane</div>
-      </aside>
-      <main className="main" />
+    <div className="app" onDragOver={acceptDrag} onDrop={dropAnywhere}>
+      <Sidebar
+        view={view}
+        showLibrary={() => setView("library")}
+        addPdf={addPdf}
+        showSettings={() => {
+          setTab("templates");
+          setView("settings");
+        }}
+      />
+      <main>{showScreen()}</main>
+      <input
+        ref={fileInputRef}
+        type="file"
+        accept="application/pdf"
+        multiple
+        hidden
+        onChange={(event) => {
+          const files = Array.from(event.target.files ?? []);
+          event.target.value = "";
+          if (files.length > 0) addFiles(files);
+        }}
+      />
+      {busy && <BusyOverlay text={busy} />}
+      {toast && <Toast text={toast} />}
+      {ocrPrompt && (
+        <OcrPromptModal
+          decline={() => setOcrPrompt(undefined)}
+          accept={() => void operations.runOcrOnFile(ocrPrompt)}
+        />
+      )}
+      {resetConfirmOpen && (
+        <ResetConfirmModal cancel={() => setResetConfirmOpen(false)} confirm={() => void closures.resetAllData()} />
+      )}
     </div>
   );
 }

@@ -1,0 +1,166 @@
+import { Copy, GripVertical, Settings, Tags, X } from "lucide-react";
+import { useState, type DragEvent } from "react";
+import { bibliographySortOrders, formatBibliography } from "../../citation/bibliography";
+import { defaultTemplateOfKind } from "../../citation/templates";
+import type { BibliographySortOrder, CitationTemplate, Reference } from "../../store/types";
+import type { DropPosition } from "./listOrder";
+
+export interface BibliographyPaneProps {
+  listEntries: Reference[];
+  allTags: string[];
+  templates: CitationTemplate[];
+  tagPick: string;
+  setTagPick: (tag: string) => void;
+  setBibliographyDefault: (templateId: string) => void;
+  sortOnce: (order: BibliographySortOrder) => void;
+  moveListEntry: (draggedId: string, targetId: string, position: DropPosition) => void;
+  clearListSelection: () => void;
+  addTagToList: () => void;
+  selectEveryEntry: () => void;
+  removeFromList: (id: string) => void;
+  copyList: () => void;
+  editTemplates: (kind: CitationTemplate["kind"]) => void;
+}
+
+interface DropTarget {
+  id: string;
+  position: DropPosition;
+}
+
+function itemClassName(id: string, draggedId: string, dropTarget: DropTarget | null): string {
+  if (id === draggedId) return "dragging";
+  if (dropTarget?.id === id) return dropTarget.position === "before" ? "drop-before" : "drop-after";
+  return "";
+}
+
+export function BibliographyPane(props: BibliographyPaneProps) {
+  const [draggedId, setDraggedId] = useState("");
+  const [dropTarget, setDropTarget] = useState<DropTarget | null>(null);
+  const bibliographyTemplates = props.templates.filter((template) => template.kind === "bibliography");
+  const currentStyle = defaultTemplateOfKind(props.templates, "bibliography");
+  const lines = formatBibliography(props.listEntries, props.templates);
+
+  const endDrag = () => {
+    setDraggedId("");
+    setDropTarget(null);
+  };
+
+  const dragOver = (event: DragEvent<HTMLLIElement>, id: string) => {
+    event.preventDefault();
+    if (id === draggedId) {
+      setDropTarget(null);
+      return;
+    }
+    const box = event.currentTarget.getBoundingClientRect();
+    const position = event.clientY < box.top + box.height / 2 ? "before" : "after";
+    if (dropTarget?.id !== id || dropTarget.position !== position) setDropTarget({ id, position });
+  };
+
+  const drop = (event: DragEvent, id: string) => {
+    event.preventDefault();
+    event.stopPropagation();
+    if (dropTarget?.id === id) props.moveListEntry(draggedId, id, dropTarget.position);
+    endDrag();
+  };
+
+  return (
+    <section className="bibliographyBuilder bibliographyWorkspace libraryBibliography">
+      <div className="bibliographyBuilderHead">
+        <b>文献リスト：{props.listEntries.length}件</b>
+        <label>
+          引用形式
+          <select
+            className="bibliographyStyleSelect"
+            aria-label="文献リストの引用形式"
+            value={currentStyle?.id ?? ""}
+            onChange={(event) => props.setBibliographyDefault(event.target.value)}
+          >
+            {bibliographyTemplates.map((template) => (
+              <option key={template.id} value={template.id}>
+                {template.name}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label>
+          一度だけ並べ替え
+          <select
+            className="bibliographyStyleSelect bibliographySortSelect"
+            aria-label="文献リストの並び順"
+            value=""
+            onChange={(event) => {
+              if (event.target.value) props.sortOnce(event.target.value as BibliographySortOrder);
+            }}
+          >
+            <option value="">並び順を選択</option>
+            {bibliographySortOrders.map(([value, label]) => (
+              <option key={value} value={value}>
+                {label}
+              </option>
+            ))}
+          </select>
+        </label>
+        <small>並べ替え後もドラッグ調整できます。漢字の正確な五十音順には読み情報が必要です。</small>
+        <div className="actions">
+          <button type="button" onClick={() => props.editTemplates("bibliography")}>
+            <Settings /> 引用形式を編集
+          </button>
+          <button type="button" onClick={props.clearListSelection}>
+            選択を解除
+          </button>
+          <button type="button" className="primary" disabled={props.listEntries.length === 0} onClick={props.copyList}>
+            <Copy /> 文献リストをコピー
+          </button>
+        </div>
+      </div>
+      <div className="bibliographyTagSelect">
+        <Tags />
+        <label>
+          タグから文献を選択
+          <select value={props.tagPick} onChange={(event) => props.setTagPick(event.target.value)}>
+            <option value="">タグを選択</option>
+            {props.allTags.map((tag) => (
+              <option key={tag} value={tag}>
+                {tag}
+              </option>
+            ))}
+          </select>
+        </label>
+        <button type="button" disabled={props.tagPick === ""} onClick={props.addTagToList}>
+          このタグの文献を追加
+        </button>
+        <button type="button" onClick={props.selectEveryEntry}>
+          すべて追加
+        </button>
+      </div>
+      {props.listEntries.length > 0 ? (
+        <ol>
+          {props.listEntries.map((entry, index) => (
+            <li
+              key={entry.id}
+              draggable
+              className={itemClassName(entry.id, draggedId, dropTarget)}
+              onDragStart={() => setDraggedId(entry.id)}
+              onDragOver={(event) => dragOver(event, entry.id)}
+              onDrop={(event) => drop(event, entry.id)}
+              onDragEnd={endDrag}
+            >
+              <GripVertical className="bibliographyDragHandle" />
+              <span>{lines[index]}</span>
+              <button
+                type="button"
+                title="文献リストから外す"
+                aria-label={`${entry.title || "この文献"}を文献リストから外す`}
+                onClick={() => props.removeFromList(entry.id)}
+              >
+                <X />
+              </button>
+            </li>
+          ))}
+        </ol>
+      ) : (
+        <p className="emptyBibliography">文献一覧で選択するか、タグから文献を追加してください</p>
+      )}
+    </section>
+  );
+}

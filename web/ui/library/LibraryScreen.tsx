@@ -1,0 +1,245 @@
+import { FilePlusCorner, Upload } from "lucide-react";
+import { useCallback, useEffect, useMemo, useState } from "react";
+import {
+  bibliographyText,
+  initialBibliographyOrder,
+  listEntries as entriesInOrder,
+  sortBibliography,
+  syncBibliographyOrder,
+} from "../../citation/bibliography";
+import type { BibliographySortOrder, CitationTemplate, Reference, UrlImportResult } from "../../store/types";
+import { useStableCallback } from "../shared/useStableCallback";
+import { BibliographyPane } from "./BibliographyPane";
+import { DropZone } from "./DropZone";
+import { LibraryRow, type RowActions } from "./LibraryRow";
+import { LibrarySearch } from "./LibrarySearch";
+import { moveInOrder, sameOrder, type DropPosition } from "./listOrder";
+import { TagFilterBar, type StatusFilter } from "./TagFilterBar";
+import { UrlImportBar } from "./UrlImportBar";
+import { useUrlImport } from "./useUrlImport";
+import { allTagsOf, inTextDefaults, withTagsApplied, type BulkTagMode } from "./libraryRules";
+
+type RefsSetter = (next: Reference[] | ((current: Reference[]) => Reference[])) => void;
+
+export interface LibraryScreenProps {
+  refs: Reference[];
+  filtered: Reference[];
+  query: string;
+  setQuery: (text: string) => void;
+  setRefs: RefsSetter;
+  open: (id: string) => void;
+  openPdf: (id: string) => void;
+  removeReference: (id: string) => void;
+  runOcr: (id: string) => void;
+  addPdf: () => void;
+  addFiles: (files: File[]) => void;
+  addManual: () => void;
+  copy: (text: string, message?: string) => void;
+  templates: CitationTemplate[];
+  setTemplates: (templates: CitationTemplate[]) => void;
+  editTemplates: (kind: CitationTemplate["kind"]) => void;
+  bulkDatabaseSearch: (ids: string[]) => void;
+  previewReferenceUrl: (url: string) => Promise<UrlImportResult>;
+  confirmReferenceUrl: (result: UrlImportResult, targetId?: string) => boolean | Promise<boolean>;
+}
+
+function selectAllIn(setRefs: RefsSetter, keep: (reference: Reference) => boolean, selected: boolean) {
+  setRefs((current) =>
+    current.map((reference) =>
+      keep(reference) && reference.citeSelected !== selected ? { ...reference, citeSelected: selected } : reference,
+    ),
+  );
+}
+
+export function LibraryScreen(props: LibraryScreenProps) {
+  const { refs, setRefs, templates } = props;
+  const [libraryMode, setLibraryMode] = useState<"references" | "bibliography">("references");
+  const [tagFilter, setTagFilter] = useState("");
+  const [statusFilter, setStatusFilter] = useState<StatusFilter>("");
+  const [bulkTag, setBulkTag] = useState("");
+  const [bulkNewTag, setBulkNewTag] = useState("");
+  const [tagPick, setTagPick] = useState("");
+  const [bibliographyOrder, setBibliographyOrder] = useState(() => initialBibliographyOrder(refs));
+  const urlImport = useUrlImport(props);
+
+  const allTags = useMemo(() => allTagsOf(refs), [refs]);
+  const selectedRefs = useMemo(() => refs.filter((reference) => reference.citeSelected), [refs]);
+  const syncedOrder = useMemo(
+    () => syncBibliographyOrder(bibliographyOrder, selectedRefs),
+    [bibliographyOrder, selectedRefs],
+  );
+  const listEntries = useMemo(() => entriesInOrder(syncedOrder, refs), [syncedOrder, refs]);
+  const shownRows = useMemo(
+    () =>
+      props.filtered.filter(
+        (reference) =>
+          (tagFilter === "" || reference.tags.includes(tagFilter)) &&
+          (statusFilter === "" || reference.reconciliationStatus === statusFilter),
+      ),
+    [props.filtered, tagFilter, statusFilter],
+  );
+  const inTextTemplates = useMemo(() => inTextDefaults(templates), [templates]);
+
+  useEffect(() => {
+    if (!sameOrder(syncedOrder, bibliographyOrder)) setBibliographyOrder(syncedOrder);
+  }, [syncedOrder, bibliographyOrder]);
+
+  useEffect(() => {
+    const known = new Set(allTags);
+    if (tagFilter !== "" && !known.has(tagFilter)) setTagFilter("");
+    if (bulkTag !== "" && !known.has(bulkTag)) setBulkTag("");
+    if (tagPick !== "" && !known.has(tagPick)) setTagPick("");
+  }, [allTags, tagFilter, bulkTag, tagPick]);
+
+  const patchReference = useCallback(
+    (id: string, patch: Partial<Reference>) =>
+      setRefs((current) =>
+        current.map((reference) =>
+          reference.id === id ? { ...reference, ...patch, updatedAt: new Date().toISOString() } : reference,
+        ),
+      ),
+    [setRefs],
+  );
+
+  const rowActions: RowActions = useMemo(
+    () => ({
+      open: props.open,
+      openPdf: props.openPdf,
+      runOcr: props.runOcr,
+      removeReference: props.removeReference,
+      copy: props.copy,
+      editTemplates: props.editTemplates,
+      patchReference,
+    }),
+    [props.open, props.openPdf, props.runOcr, props.removeReference, props.copy, props.editTemplates, patchReference],
+  );
+
+  const shownIds = useMemo(() => new Set(shownRows.map((reference) => reference.id)), [shownRows]);
+  const setShownSelected = useStableCallback((selected: boolean) =>
+    selectAllIn(setRefs, (reference) => shownIds.has(reference.id), selected),
+  );
+  const selectEveryEntry = () => selectAllIn(setRefs, () => true, true);
+
+  const applyBulkTag = (mode: BulkTagMode) => {
+    if (listEntries.length === 0) return;
+    const applied = withTagsApplied(mode, bulkTag, bulkNewTag);
+    if (!applied) return;
+    setRefs(applied);
+    if (mode === "add") setBulkNewTag("");
+  };
+
+  const selectAllAndClearFilters = () => {
+    setTagFilter("");
+    setStatusFilter("");
+    props.setQuery("");
+    selectEveryEntry();
+  };
+
+  const paneOperations = {
+    setBibliographyDefault: (templateId: string) =>
+      props.setTemplates(
+        templates.map((template) =>
+          template.kind === "bibliography" ? { ...template, isDefault: template.id === templateId } : template,
+        ),
+      ),
+    sortOnce: (order: BibliographySortOrder) => setBibliographyOrder(sortBibliography(syncedOrder, refs, order)),
+    moveListEntry: (draggedId: string, targetId: string, position: DropPosition) =>
+      setBibliographyOrder(moveInOrder(syncedOrder, draggedId, targetId, position)),
+    clearListSelection: () => selectAllIn(setRefs, () => true, false),
+    addTagToList: () => {
+      if (tagPick !== "") selectAllIn(setRefs, (reference) => reference.tags.includes(tagPick), true);
+    },
+    selectEveryEntry,
+    removeFromList: (id: string) => patchReference(id, { citeSelected: false }),
+    copyList: () => {
+      if (listEntries.length === 0) return;
+      props.copy(bibliographyText(listEntries, templates), `${listEntries.length}件の文献リストをコピーしました`);
+    },
+  };
+
+  return (
+    <>
+      <header className="libraryHeader">
+        <div>
+          <h1>文献ライブラリ</h1>
+          <p>
+            {refs.length}件の文献・文献リスト選択中 {listEntries.length}件
+          </p>
+        </div>
+        <div className="actions">
+          <button type="button" onClick={props.addManual}>
+            <FilePlusCorner />
+            手入力で新規作成
+          </button>
+          <button type="button" className="primary" onClick={props.addPdf}>
+            <Upload />
+            PDFを追加
+          </button>
+        </div>
+      </header>
+      <div className="libraryModeTabs">
+        <button
+          type="button"
+          className={libraryMode === "references" ? "active" : ""}
+          onClick={() => setLibraryMode("references")}
+        >
+          文献一覧
+        </button>
+        <button
+          type="button"
+          className={libraryMode === "bibliography" ? "active" : ""}
+          onClick={() => setLibraryMode("bibliography")}
+        >
+          文献リスト <span>{listEntries.length}</span>
+        </button>
+      </div>
+      {libraryMode === "bibliography" ? (
+        <BibliographyPane
+          {...paneOperations}
+          listEntries={listEntries}
+          allTags={allTags}
+          templates={templates}
+          tagPick={tagPick}
+          setTagPick={setTagPick}
+          editTemplates={props.editTemplates}
+        />
+      ) : (
+        <>
+          <DropZone addPdf={props.addPdf} addFiles={props.addFiles} />
+          <UrlImportBar state={urlImport} refs={refs} />
+          <LibrarySearch query={props.query} setQuery={props.setQuery} />
+          <TagFilterBar
+            allTags={allTags}
+            tagFilter={tagFilter}
+            setTagFilter={setTagFilter}
+            statusFilter={statusFilter}
+            setStatusFilter={setStatusFilter}
+            selectAll={selectAllAndClearFilters}
+            bulkTag={bulkTag}
+            setBulkTag={setBulkTag}
+            bulkNewTag={bulkNewTag}
+            setBulkNewTag={setBulkNewTag}
+            applyBulkTag={applyBulkTag}
+            listCount={listEntries.length}
+            bulkReconcile={() => props.bulkDatabaseSearch(listEntries.map((reference) => reference.id))}
+            setShownSelected={setShownSelected}
+          />
+          <section className="libraryList libraryListV2">
+            {shownRows.length === 0 ? (
+              <p className="emptyLibrary">該当する文献はありません</p>
+            ) : (
+              shownRows.map((reference) => (
+                <LibraryRow
+                  key={reference.id}
+                  reference={reference}
+                  inTextTemplates={inTextTemplates}
+                  actions={rowActions}
+                />
+              ))
+            )}
+          </section>
+        </>
+      )}
+    </>
+  );
+}

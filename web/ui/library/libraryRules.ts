@@ -1,0 +1,48 @@
+import type { CitationTemplate, Reference } from "../../store/types";
+import { splitTagText, uniqueInOrder } from "../shared/tagText";
+
+export type BulkTagMode = "add" | "remove";
+
+/** Every distinct tag, in plain code-unit order. */
+export function allTagsOf(references: Reference[]): string[] {
+  const tags = new Set<string>();
+  for (const reference of references) for (const tag of reference.tags) tags.add(tag);
+  return [...tags].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+}
+
+/** The in-text templates marked default, in list order, at most two. */
+export function inTextDefaults(templates: CitationTemplate[]): CitationTemplate[] {
+  return templates
+    .filter((template) => (template.kind === "citation" || template.kind === "citationPage") && template.isDefault)
+    .slice(0, 2);
+}
+
+/** Typed new tags win over the chosen existing tag; removing only ever uses the chosen one. */
+export function bulkTagsToApply(mode: BulkTagMode, chosenTag: string, typedTags: string): string[] {
+  if (mode === "add" && typedTags.trim() !== "") return splitTagText(typedTags);
+  return chosenTag === "" ? [] : [chosenTag];
+}
+
+/**
+ * The library updater that tags or untags every selected entry, or nothing when there is no tag
+ * to apply.
+ */
+export function withTagsApplied(
+  mode: BulkTagMode,
+  chosenTag: string,
+  typedTags: string,
+): ((references: Reference[]) => Reference[]) | null {
+  const tags = bulkTagsToApply(mode, chosenTag, typedTags);
+  if (tags.length === 0) return null;
+  return (references) => {
+    const now = new Date().toISOString();
+    return references.map((reference) => {
+      if (!reference.citeSelected) return reference;
+      const next =
+        mode === "add"
+          ? uniqueInOrder([...reference.tags, ...tags])
+          : reference.tags.filter((tag) => !tags.includes(tag));
+      return { ...reference, tags: next, updatedAt: now };
+    });
+  };
+}
