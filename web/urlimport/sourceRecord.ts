@@ -1,0 +1,35 @@
+import type { DocumentType } from "../store/types";
+
+/** What one source (Crossref, a CiNii Research record, the page reader) yields for a URL. */
+export interface SourceRecord {
+  title?: string;
+  authors?: string[];
+  year?: string;
+  journal?: string;
+  volume?: string;
+  issue?: string;
+  pages?: string;
+  doi?: string;
+  publisher?: string;
+  url?: string;
+  documentType?: DocumentType;
+}
+
+const documentTypes: readonly string[] = ["雑誌論文", "書籍", "書籍所収論文", "Web記事", "報告書", "その他"];
+
+export function asDocumentType(value: unknown): DocumentType | undefined {
+  return typeof value === "string" && documentTypes.includes(value) ? (value as DocumentType) : undefined;
+}
+
+/** A member that should be text; numbers become their decimal text, anything else empty. */
+export function textValue(value: unknown): string {
+  if (typeof value === "string") return value;
+  if (typeof value === "number" && Number.isFinite(value)) return String(value);
+  return "";
+}
+
+export function objectValue(value: unknown): Record<string, unknown> | undefined {
+  return typeof value === "object" && value !== null && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : undefined;
+}
