@@ -1,0 +1,227 @@
+import { describe, expect, it } from "vitest";
+import type { CandidateMap } from "../store/types";
+import { addCandidate, extractCandidates } from "./candidates";
+import { joinPages } from "./pageText";
+
+const values = (map: CandidateMap) =>
+  Object.fromEntries(
+    Object.entries(map)
+      .filter(([, list]) => list !== undefined)
+      .map(([field, list]) => [field, list.map((c) => `${c.value}/${c.confidence}`)]),
+  );
+
+describe("addCandidate", () => {
+  it("keeps the first candidate of a value and ignores empty values", () => {
+    const map: CandidateMap = {};
+    addCandidate(map, "volume", "12", "pdf", "high", undefined, "第12巻");
+    addCandidate(map, "volume", "12", "ocr", "low", 3, "other");
+    addCandidate(map, "volume", "", "pdf", "medium");
+    addCandidate(map, "issue", "", "pdf", "medium");
+    addCandidate(map, "volume", "13", "pdf", "medium", 2);
+    expect(map).toEqual({
+      volume: [
+        { value: "12", source: "pdf", confidence: "high", evidence: "第12巻" },
+        { value: "13", source: "pdf", confidence: "medium", page: 2 },
+      ],
+    });
+    expect("page" in map.volume![0]).toBe(false);
+    expect("evidence" in map.volume![1]).toBe(false);
+  });
+});
+
+describe("DOI", () => {
+  it.each([
+    ["doi: 10.1234/ABC.5.", "10.1234/ABC.5"],
+    ["https://doi.org/10.11173/jjswe.60.3_1,", "10.11173/jjswe.60.3_1"],
+    ["DOI 10.1234/abc(2019)01:x-y;z。", "10.1234/abc(2019)01:x-y;z"],
+  ])("%s gives %s", (text, doi) => {
+    expect(extractCandidates(text, "pdf").doi).toEqual([{ value: doi, source: "pdf", confidence: "medium", evidence: doi }]);
+  });
+
+  it("needs four digits after 10. and is found on a later page too", () => {
+    expect(extractCandidates("see 10.123/x", "pdf").doi).toBeUndefined();
+    const text = joinPages(["表紙", "本文", "DOI: 10.5555/last.page"]);
+    expect(extractCandidates(text, "pdf").doi?.[0].value).toBe("10.5555/last.page");
+  });
+});
+
+describe("journal and numbering", () => {
+  it.each<[string, string, Record<string, string[]>]>([
+    [
+      "volume, issue and year",
+      "人文学部紀要 第12巻第3号 2019",
+      { journal: ["人文学部紀要/high"], volume: ["12/high"], issue: ["3/high"], year: ["2019/high"] },
+    ],
+    [
+      "year and issue within the year",
+      "社会福祉学 2019年 3号",
+      { journal: ["社会福祉学/high"], issue: ["3/medium"], year: ["2019/low"] },
+    ],
+    [
+      "a bracketed cumulative number",
+      "社会福祉学 2019年 3号（120号）",
+      { journal: ["社会福祉学/high"], issue: ["3（通号120）/medium"], year: ["2019/low"] },
+    ],
+    [
+      "a combined issue with its cumulative numbers",
+      "社会福祉学 2020年 1・2号（105・106合併号）",
+      { journal: ["社会福祉学/high"], issue: ["1・2（通号105・106合併号）/medium"], year: ["2020/low"] },
+    ],
+    [
+      "a bracket opening with a word",
+      "社会福祉学 2019年 3号（通号120号）",
+      { journal: ["社会福祉学/high"], issue: ["3/medium"], year: ["2019/low"] },
+    ],
+    [
+      "collection number and bracketed year",
+      "研究紀要 第15集（2020）",
+      { journal: ["研究紀要/high"], volume: ["15/medium"], year: ["2020/medium"] },
+    ],
+    ["issue and bracketed year", "論集 第8号（2018）", { journal: ["論集/high"], issue: ["8/medium"], year: ["2018/medium"] }],
+    ["issue without 第", "論集 8号(2018)", { journal: ["論集/high"], issue: ["8/medium"], year: ["2018/medium"] }],
+    ["issue and year", "年報 第7号 2017年", { journal: ["年報/high"], issue: ["7/high"], year: ["2017/high"] }],
+    ["a numbering after a line break", "教育学研究\n第4巻 第2号\n2021", {
+      journal: ["教育学研究/high"],
+      volume: ["4/high"],
+      issue: ["2/high"],
+      year: ["2021/high"],
+    }],
+  ])("%s", (_, text, expected) => {
+    const { journal, volume, issue, year } = extractCandidates(text, "pdf");
+    expect(values({ journal, volume, issue, year } as CandidateMap)).toEqual(expected);
+  });
+
+  it("evidence is the whole match, and the issue year carries its own evidence", () => {
+    const map = extractCandidates("社会福祉学 2019年 3号", "pdf");
+    expect(map.journal?.[0].evidence).toBe("社会福祉学 2019年 3号");
+    expect(map.year).toEqual([{ value: "2019", source: "pdf", confidence: "low", evidence: "2019年号のため発行年候補として扱います" }]);
+  });
+
+  it("uses only the first pattern that matches, even when a later one matches earlier in the text", () => {
+    const map = extractCandidates("研究 2018年3号\n紀要 第12巻第3号 2019", "pdf");
+    expect(map.volume?.map((c) => c.value)).toEqual(["12"]);
+    expect(map.year?.map((c) => c.value)).toEqual(["2019"]);
+    expect(map.journal?.map((c) => c.value)).toEqual(["紀要"]);
+  });
+
+  it("reads the head only: numbering on page 4 is not seen", () => {
+    const text = joinPages(["一", "二", "三", "紀要 第12巻第3号 2019"]);
+    expect(extractCandidates(text, "pdf").volume).toBeUndefined();
+    const onPage3 = joinPages(["一", "二", "紀要 第12巻第3号 2019"]);
+    expect(extractCandidates(onPage3, "pdf").volume?.[0].value).toBe("12");
+  });
+
+  it.each([
+    ["an era year", "紀要 令和2年 3号"],
+    ["full-width digits", "紀要 第１２巻第３号 ２０１９"],
+    ["a volume alone", "紀要 第12巻"],
+  ])("%s gives no numbering", (_, text) => {
+    const map = extractCandidates(text, "pdf");
+    expect(map.journal).toBeUndefined();
+    expect(map.volume).toBeUndefined();
+    expect(map.issue).toBeUndefined();
+    expect(map.year).toBeUndefined();
+  });
+});
+
+describe("year fallback", () => {
+  it.each([
+    ["発行：2018", "2018"],
+    ["Published: 2015", "2015"],
+    ["PUBLICATION 2001", "2001"],
+    ["出版年 : 1999", "1999"],
+    ["表紙\n2016\n本文", "2016"],
+  ])("%s gives %s", (text, year) => {
+    expect(extractCandidates(text, "pdf").year).toEqual([{ value: year, source: "pdf", confidence: "medium", evidence: year }]);
+  });
+
+  it("does not run when the numbering gave a year, and looks at the first twelve lines only", () => {
+    expect(extractCandidates("年報 第7号 2017年\n発行：2018", "pdf").year?.map((c) => c.value)).toEqual(["2017"]);
+    const lines = Array.from({ length: 12 }, (_, i) => `行${i}`);
+    expect(extractCandidates([...lines, "2016"].join("\n"), "pdf").year).toBeUndefined();
+    expect(extractCandidates([...lines.slice(1), "2016"].join("\n"), "pdf").year?.[0].value).toBe("2016");
+  });
+});
+
+describe("Latin volume and number", () => {
+  it.each<[string, Record<string, string[]>]>([
+    ["Vol. 12 No. 3", { volume: ["12/medium"], issue: ["3/medium"] }],
+    ["vol.12", { volume: ["12/medium"] }],
+    ["Volume 12", {}],
+  ])("%s", (text, expected) => {
+    const map = extractCandidates(text, "pdf");
+    expect(values({ volume: map.volume ?? [], issue: map.issue ?? [] })).toEqual({ volume: [], issue: [], ...expected });
+  });
+
+  it("adds nothing that the numbering already proposed, and a different volume after it", () => {
+    const same = extractCandidates("紀要 第5巻第2号 2019\nVol. 5 No. 2", "pdf");
+    expect(values({ volume: same.volume!, issue: same.issue! })).toEqual({ volume: ["5/high"], issue: ["2/high"] });
+    const other = extractCandidates("紀要 第6巻第2号 2019\nVol. 5 No. 2", "pdf");
+    expect(other.volume?.map((c) => c.value)).toEqual(["6", "5"]);
+  });
+});
+
+describe("page ranges", () => {
+  it.each([
+    ["pp. 123-145", "123–145"],
+    ["p.12–34", "12–34"],
+    ["頁 [5]―[9]", "5–9"],
+    ["123–145頁", "123–145"],
+    ["45 − 60 pages", "45–60"],
+    ["P 7‒8", "7–8"],
+  ])("%s gives %s", (text, range) => {
+    expect(extractCandidates(text, "pdf").pages).toEqual([{ value: range, source: "pdf", confidence: "medium" }]);
+  });
+
+  it("infers the range from the page numbers printed on every page", () => {
+    expect(values(extractCandidates(joinPages(["12\n本文", "13", "本文\n14"]), "pdf")).pages).toEqual(["12–14/medium"]);
+    expect(extractCandidates(joinPages(["12", "13", "本文"]), "pdf").pages).toBeUndefined();
+    expect(extractCandidates("12", "pdf").pages).toBeUndefined();
+  });
+
+  it("reads running feet, takes the largest start, and never infers from OCR text", () => {
+    const feet = joinPages(["45（3）\n2", "46（3）\n3", "47（3）\n4"]);
+    expect(values(extractCandidates(feet, "pdf")).pages).toEqual(["45–47/medium"]);
+    expect(extractCandidates(feet, "ocr").pages).toBeUndefined();
+  });
+
+  it("puts a printed range first, the inferred range next, and the running head last", () => {
+    const text = joinPages(["45（『紀要』第12巻）\n本文 pp. 45-50\n45", "46", "47"]);
+    expect(extractCandidates(text, "pdf").pages).toEqual([
+      { value: "45–50", source: "pdf", confidence: "medium" },
+      { value: "45–47", source: "pdf", confidence: "medium" },
+    ]);
+    const headOnly = joinPages(["本文\n 101（「研究」）", "次", "末"]);
+    expect(extractCandidates(headOnly, "pdf").pages).toEqual([
+      { value: "101–103", source: "pdf", confidence: "medium", page: 1, evidence: "先頭ページ 101 とPDF全3ページから算出" },
+    ]);
+  });
+});
+
+describe("title and authors in the candidates", () => {
+  it("drops cover marks, including nii inside a word, before picking the title", () => {
+    const page1 = [
+      "NII-Electronic Library Service",
+      "Unique Niigata Archive Project",
+      "地域における子育て支援の展開",
+      "山田 太郎",
+    ].join("\n");
+    const map = extractCandidates(page1, "pdf");
+    expect(map.title).toEqual([
+      { value: "地域における子育て支援の展開", source: "pdf", confidence: "medium", page: 1, evidence: "地域における子育て支援の展開" },
+    ]);
+    expect(map.authors).toEqual([{ value: "山田 太郎", source: "pdf", confidence: "medium", page: 1, evidence: "山田 太郎" }]);
+  });
+
+  it("gives every OCR candidate the low confidence", () => {
+    const map = extractCandidates("紀要 第12巻第3号 2019\n地域における子育て支援の展開\n山田 太郎\n10.1234/abcd", "ocr");
+    const confidences = Object.values(map).flatMap((list) => list.map((c) => `${c.source}/${c.confidence}`));
+    expect(new Set(confidences)).toEqual(new Set(["ocr/low"]));
+    expect(Object.keys(map).sort()).toEqual(["authors", "doi", "issue", "journal", "title", "volume", "year"]);
+  });
+
+  it("gives an empty map for a text without anything to propose", () => {
+    expect(extractCandidates("", "pdf")).toEqual({});
+    expect(extractCandidates("abc\n12\n!!", "pdf")).toEqual({});
+  });
+});

@@ -1,0 +1,13 @@
+const QUOTED_TITLE = /[『「]\s*([^』」]{2,50}?)\s*[』」]/;
+const LEADING_SECTION_WORD = /^\s*(?:特\s*集|論\s*文|研究ノート|原著|総説|資料)\s*/i;
+const SPACE_BETWEEN_NAME_CHARS = /(?<=[ぁ-んァ-ヶ一-龠々〆ヵヶ])\s+(?=[ぁ-んァ-ヶ一-龠々〆ヵヶ])/g;
+
+/** The journal name in the text that stands before a numbering pattern. */
+export function cleanJournalName(text: string): string {
+  const quoted = QUOTED_TITLE.exec(text);
+  return (quoted ? quoted[1] : text)
+    .replace(LEADING_SECTION_WORD, "")
+    .replace(/\s+/g, " ")
+    .replace(SPACE_BETWEEN_NAME_CHARS, "")
+    .trim();
+}

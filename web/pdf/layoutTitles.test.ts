@@ -1,0 +1,76 @@
+import { describe, expect, it } from "vitest";
+import { pickLayoutTitles, type OcrBlock, type OcrLine } from "./layoutTitles";
+
+const line = (text: string, y0: number, height: number, x0 = 100, confidence = 90): OcrLine => ({
+  text,
+  confidence,
+  bbox: { x0, y0, y1: y0 + height },
+});
+const page = (...lines: OcrLine[]): OcrBlock[] => [{ paragraphs: [{ lines }] }];
+const H = 2000;
+
+describe("layout titles", () => {
+  it("gives nothing without blocks or without lines of five characters", () => {
+    expect(pickLayoutTitles(null, H)).toEqual([]);
+    expect(pickLayoutTitles([], H)).toEqual([]);
+    expect(pickLayoutTitles(page(line("短い", 100, 40), line("題名", 200, 40)), H)).toEqual([]);
+  });
+
+  it("ranks large type near the top first and joins a close follower of similar size", () => {
+    const blocks = page(
+      line("本文の一行目として続く説明", 900, 20),
+      line("地域福祉の再検討", 200, 60),
+      line("支援者の語りから", 270, 50),
+      line("山田 太郎", 340, 30),
+      line("第12巻第3号 2019年", 100, 20),
+    );
+    expect(pickLayoutTitles(blocks, H)).toEqual([
+      "地域福祉の再検討",
+      "地域福祉の再検討支援者の語りから",
+      "支援者の語りから",
+      // An author line is refused only as a follower; on its own it is cleaned like any title.
+      "山田太郎",
+      "本文の一行目として続く説明",
+    ]);
+  });
+
+  it("never proposes a line whose top is at 68 % of the page or lower, but may join it as follower", () => {
+    const low = 0.68 * H;
+    const blocks = page(line("上の方にある題名です", low - 60, 50), line("下にある大きな副題です", low, 50));
+    expect(pickLayoutTitles(blocks, H)).toEqual(["上の方にある題名です", "上の方にある題名です下にある大きな副題です"]);
+  });
+
+  it.each([
+    ["a follower too far below", line("続きの行ですよ", 340, 50)],
+    ["a follower in much smaller type", line("続きの行ですよ", 262, 30)],
+    ["a follower that ends a sentence", line("続きの行ですよ。", 262, 50)],
+    ["an author follower", line("山田 太郎", 262, 50)],
+  ])("does not join %s", (_, follower) => {
+    const titles = pickLayoutTitles(page(line("見出しの大きな題名", 200, 50), follower), H);
+    expect(titles[0]).toBe("見出しの大きな題名");
+    expect(titles).not.toContain(`見出しの大きな題名${follower.text}`);
+  });
+
+  it("filters headings, numbering, sentences and letterless lines, and cuts the list at five", () => {
+    const rejected = page(
+      line("要旨 本稿では", 100, 60),
+      line("Journal of Studies", 200, 60),
+      line("これは文です。", 300, 60),
+      line("12345 678", 400, 60),
+      line("第3号の特集", 500, 60),
+    );
+    expect(pickLayoutTitles(rejected, H)).toEqual([]);
+    const many = page(...Array.from({ length: 8 }, (_, i) => line(`題名候補その${"一二三四五六七八"[i]}`, 100 + i * 200, 40)));
+    expect(pickLayoutTitles(many, H)).toHaveLength(5);
+  });
+
+  it("scores by height over the median, position, length, confidence and commas", () => {
+    // Equal size and height; the comma penalty puts the second line last although it stands higher.
+    const blocks = page(line("甲、乙、丙の関係について", 100, 40), line("地域社会の関係について", 300, 40));
+    expect(pickLayoutTitles(blocks, H)).toEqual(["地域社会の関係について", "甲、乙、丙の関係について"]);
+    // Heights of 3 or less do not count towards the median; with none left it is 1, so a gap of
+    // 2 pixels is already too wide to join.
+    const tiny = page(line("小さな題名です", 100, 3), line("小さな副題です", 105, 3));
+    expect(pickLayoutTitles(tiny, H)).toEqual(["小さな題名です", "小さな副題です"]);
+  });
+});

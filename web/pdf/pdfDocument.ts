@@ -1,0 +1,27 @@
+import { GlobalWorkerOptions, getDocument, type PDFDocumentProxy } from "pdfjs-dist";
+import pdfWorkerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
+import { CMAP_PATH, STANDARD_FONT_PATH } from "./runtimePaths";
+
+export const pdfDocumentOptions = {
+  cMapUrl: CMAP_PATH,
+  cMapPacked: true,
+  standardFontDataUrl: STANDARD_FONT_PATH,
+  useSystemFonts: true,
+  // Font programs are interpreted, never compiled into script: a crafted font cannot run code.
+  isEvalSupported: false,
+};
+
+/** Starts the one PDF worker that parses every document for the life of the page. */
+export function createPdfWorker(): Worker {
+  // The library ships its worker only as an ES module.
+  const worker = new Worker(pdfWorkerUrl, { type: "module", name: "pdf" });
+  GlobalWorkerOptions.workerPort = worker;
+  return worker;
+}
+
+createPdfWorker();
+
+export async function openPdf(file: Blob): Promise<PDFDocumentProxy> {
+  const data = new Uint8Array(await file.arrayBuffer());
+  return getDocument({ data, ...pdfDocumentOptions }).promise;
+}

@@ -1,0 +1,67 @@
+import { describe, expect, it } from "vitest";
+import { joinPages } from "./pageText";
+import { looksGarbled, readTextLayer, textContentToLines, type TextContentItem } from "./textLayer";
+
+const item = (str: string, x: number, y: number): TextContentItem => ({ str, transform: [1, 0, 0, 1, x, y] });
+
+describe("page text from text content", () => {
+  it.each<[string, TextContentItem[], string]>([
+    ["items exactly 6 apart share a line", [item("上", 10, 100), item("下", 20, 94)], "上 下"],
+    ["items 6.5 apart do not", [item("上", 10, 100), item("下", 20, 93.5)], "上\n下"],
+    ["a line keeps the y of its first item", [item("a", 0, 100), item("b", 10, 96), item("c", 20, 92)], "a b\nc"],
+    ["lines run top to bottom, items left to right", [item("二", 50, 50), item("右", 90, 200), item("左", 10, 199)], "左 右\n二"],
+    ["equal x keeps the library's order", [item("先", 10, 100), item("後", 10, 100)], "先 後"],
+    [
+      "marked content and blank items are dropped, white space collapsed",
+      [{ type: "beginMarkedContent" }, item("  ", 0, 100), item(" 日本\u3000 語 ", 5, 100), item("\n", 9, 100)],
+      "日本 語",
+    ],
+    ["an empty page", [], ""],
+  ])("%s", (_, items, text) => {
+    expect(textContentToLines({ items })).toBe(text);
+  });
+});
+
+describe("garble test", () => {
+  const share = (suspicious: number) => "Ж".repeat(suspicious) + "あ".repeat(100 - suspicious);
+  it.each([
+    ["8 of 100 Cyrillic", share(8), false],
+    ["9 of 100 Cyrillic", share(9), true],
+    ["Thai and Devanagari count", "กขคघङ" + "あ".repeat(20), true],
+    ["Greek counts, spaces do not", "αβγ " + " ".repeat(50) + "あ".repeat(30), true],
+    // 1 of 12 code points (but 1 of 23 code units): garbled.
+    ["characters outside the BMP count once", "Ж" + "𠀋".repeat(11), true],
+    ["empty text", " \n ", false],
+  ])("%s", (_, text, garbled) => {
+    expect(looksGarbled(text)).toBe(garbled);
+  });
+});
+
+describe("text layer judgement", () => {
+  const page1 = (characters: number) => "漢".repeat(characters);
+
+  it("page 1 under 30 characters is garbled whatever the rest holds", () => {
+    const result = readTextLayer([page1(29), page1(500)], 180);
+    expect(result).toMatchObject({ pages: 2, candidates: {}, needsOcr: true });
+    expect(result.text).toBe(joinPages([page1(29), page1(500)]));
+  });
+
+  it("a document that is long enough but below the threshold needs OCR and keeps its candidates", () => {
+    const text = "地域福祉計画の策定過程について考える\n山田 太郎\n研究紀要 第15集（2020）";
+    const result = readTextLayer([text], 180);
+    expect(result.needsOcr).toBe(true);
+    expect(result.candidates.title?.[0].value).toBe("地域福祉計画の策定過程について考える");
+    expect(readTextLayer([text], 0).needsOcr).toBe(false);
+  });
+
+  it("counts the page markers towards the threshold", () => {
+    const pages = [page1(40), ...Array.from({ length: 9 }, () => "")];
+    expect(readTextLayer(pages, 180).needsOcr).toBe(false);
+    expect(readTextLayer(pages, 185).needsOcr).toBe(true);
+  });
+
+  it("runs the garble test over the whole document", () => {
+    const result = readTextLayer([page1(40), "Ж".repeat(10)], 0);
+    expect(result).toMatchObject({ candidates: {}, needsOcr: true });
+  });
+});

@@ -1,0 +1,68 @@
+import type { CandidateMap } from "../store/types";
+import { extractCandidates } from "./candidates";
+import { countNonWhiteSpace, joinPages } from "./pageText";
+
+export interface PdfTextResult {
+  text: string;
+  pages: number;
+  candidates: CandidateMap;
+  needsOcr: boolean;
+}
+
+/** The parts of a text-content item that line grouping reads; marked-content entries carry no `str`. */
+export type TextContentItem = { str: string; transform: number[] } | { type: string };
+
+const SAME_LINE_DISTANCE = 6;
+const MIN_FIRST_PAGE_CHARACTERS = 30;
+const GARBLED_SHARE = 0.08;
+
+/** One page's text: items sharing a baseline form a line, lines run top to bottom. */
+export function textContentToLines(content: { items: TextContentItem[] }): string {
+  const lines: Array<{ y: number; items: Array<{ text: string; x: number }> }> = [];
+  for (const item of content.items) {
+    if (!("str" in item)) continue;
+    const text = item.str.trim();
+    if (text === "") continue;
+    const x = item.transform[4];
+    const y = item.transform[5];
+    const line = lines.find((candidate) => Math.abs(candidate.y - y) <= SAME_LINE_DISTANCE);
+    if (line) line.items.push({ text, x });
+    else lines.push({ y, items: [{ text, x }] });
+  }
+  return lines
+    .sort((a, b) => b.y - a.y)
+    .map((line) =>
+      line.items
+        .sort((a, b) => a.x - b.x)
+        .map((item) => item.text)
+        .join(" ")
+        .replace(/\s+/g, " ")
+        .trim(),
+    )
+    .join("\n");
+}
+
+// Broken font encodings tend to map Japanese glyphs onto these scripts.
+function isGarbleScript(codePoint: number): boolean {
+  return (codePoint >= 0x370 && codePoint <= 0x52f) || (codePoint >= 0x900 && codePoint <= 0xfff);
+}
+
+/** Whether too large a share of the text lies in scripts that garbled PDF text maps to. */
+export function looksGarbled(text: string): boolean {
+  const codePoints = Array.from(text.replace(/\s/g, ""));
+  if (codePoints.length === 0) return false;
+  const suspicious = codePoints.filter((c) => isGarbleScript(c.codePointAt(0)!)).length;
+  return suspicious / codePoints.length > GARBLED_SHARE;
+}
+
+/** Judges the page texts of a text layer and proposes field values from them. */
+export function readTextLayer(pageTexts: string[], ocrThreshold: number): PdfTextResult {
+  const text = joinPages(pageTexts);
+  const garbled = countNonWhiteSpace(pageTexts[0] ?? "") < MIN_FIRST_PAGE_CHARACTERS || looksGarbled(text);
+  return {
+    text,
+    pages: pageTexts.length,
+    candidates: garbled ? {} : extractCandidates(text, "pdf"),
+    needsOcr: garbled || countNonWhiteSpace(text) < ocrThreshold,
+  };
+}
