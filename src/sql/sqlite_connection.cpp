@@ -1,0 +1,91 @@
+#include "sqlite_connection.h"
+
+#include <cctype>
+
+#include <sqlite3.h>
+
+namespace sorvane::sql {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+bool only_blank_or_comments(std::string_view rest) {
+  // A trailing ";" or comment is harmless; anything else would be a second statement.
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    const char c = rest[i];
+    if (std::isspace(static_cast<unsigned char>(c)) || c == ';') {
+      ++i;
+    } else if (rest.substr(i, 2) == "--") {
+      const auto end = rest.find('\n', i);
+      i = end == std::string_view::npos ? rest.size() : end + 1;
+    } else if (rest.substr(i, 2) == "/*") {
+      const auto end = rest.find("*/", i + 2);
+      i = end == std::string_view::npos ? rest.size() : end + 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail) != SQLITE_OK) {
+    throw SqlError(sqlite3_errmsg(db));
+  }
+  if (stmt_ == nullptr) throw SqlError("the query holds no SQL statement");
+  const std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
+  if (!only_blank_or_comments(rest)) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    throw SqlError("the query holds more than one SQL statement");
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  throw SqlError(sqlite3_errmsg(db_));
+}
+
+SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
+  const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw SqlError(message + ": " + file.string());
+  }
+  try {
+    // The time-out comes first: switching to WAL needs a lock another process may hold.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    Statement journal(db_, "PRAGMA journal_mode = WAL");
+    if (!journal.step() || std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(journal.get(), 0))) != "wal") {
+      throw SqlError("the database cannot use write-ahead logging: " + file.string());
+    }
+    exec("PRAGMA foreign_keys = ON");
+  } catch (...) {
+    sqlite3_close(db_);
+    throw;
+  }
+}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
+
+void SqliteConnection::exec(const std::string& sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    const std::string text = message ? message : sqlite3_errmsg(db_);
+    sqlite3_free(message);
+    throw SqlError(text);
+  }
+}
+
+}  // namespace sorvane::sql
