@@ -41,7 +41,14 @@ async function writeValue(storeName: StoreName, change: (store: IDBObjectStore) 
   try {
     const transaction = db.transaction(storeName, "readwrite");
     const done = transactionDone(transaction);
-    change(transaction.objectStore(storeName));
+    try {
+      change(transaction.objectStore(storeName));
+    } catch (error) {
+      // A request that cannot even be issued (a value that cannot be cloned) ends the transaction.
+      done.catch(() => undefined);
+      transaction.abort();
+      throw error;
+    }
     await done;
   } finally {
     db.close();
@@ -78,9 +85,9 @@ interface PermissionHandle {
 
 /** Asks the user for the automatic-backup folder; must run inside the user's click. */
 export async function chooseBackupFolder(): Promise<string> {
-  const picker = (window as unknown as { showDirectoryPicker?: DirectoryPicker }).showDirectoryPicker;
+  const picker = (globalThis as { showDirectoryPicker?: DirectoryPicker }).showDirectoryPicker;
   if (typeof picker !== "function") throw new Error(noFolderPickerMessage);
-  const handle = await picker.call(window, { mode: "readwrite" });
+  const handle = await picker.call(globalThis, { mode: "readwrite" });
   await writeValue(backupStore, (store) => store.put(handle, folderKey));
   return handle.name;
 }

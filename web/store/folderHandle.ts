@@ -3,6 +3,6 @@
  * record that the host's folder service turns back into a handle; elsewhere it is already one.
  */
 export function reviveFolderHandle(stored: unknown): unknown {
-  const folders = typeof window === "undefined" ? undefined : window.__SORVANE_FOLDERS__;
+  const folders = (globalThis as { __SORVANE_FOLDERS__?: Window["__SORVANE_FOLDERS__"] }).__SORVANE_FOLDERS__;
   return folders ? folders.revive(stored) : stored;
 }
