@@ -58,7 +58,7 @@
       this.#closed = true;
       const base64 = await toBase64(new Blob(this.#parts));
       this.#parts = [];
-      await invoke("folders_write", { id: this.#folderId, name: this.#name, base64 });
+      await invoke("plugin:folders|write", { id: this.#folderId, name: this.#name, base64 });
     }
 
     async abort() {
@@ -91,12 +91,12 @@
     }
 
     async queryPermission() {
-      return invoke("folders_query", { id: this.id });
+      return invoke("plugin:folders|query", { id: this.id });
     }
 
     // The host grants exactly the folders the user chose, so there is nothing to ask again.
     async requestPermission() {
-      return invoke("folders_query", { id: this.id });
+      return invoke("plugin:folders|query", { id: this.id });
     }
 
     async getFileHandle(name, options = {}) {
@@ -114,7 +114,7 @@
     }
     let chosen;
     try {
-      chosen = await invoke("folders_choose", {});
+      chosen = await invoke("plugin:folders|choose", {});
     } catch (error) {
       if (errorText(error) === "cancelled") throw new DOMException("The user aborted a request.", "AbortError");
       throw error instanceof Error ? error : new Error(errorText(error));
