@@ -1,0 +1,14 @@
+// Runs every end-to-end test file, one at a time (each starts the real application).
+import { spawnSync } from "node:child_process";
+import { readdirSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+if (process.argv[2]) process.env.SORVANE_BUILD_DIR = process.argv[2];
+process.env.WEBKIT_DISABLE_COMPOSITING_MODE = "1";
+const files = readdirSync(here).filter((name) => name.endsWith(".test.mjs")).sort().map((name) => join(here, name));
+const run = spawnSync(process.execPath, ["--test", "--test-concurrency=1", "--test-timeout=180000", ...files], {
+  stdio: "inherit",
+});
+process.exit(run.status ?? 1);
