@@ -35,11 +35,11 @@ function fakeHost(options: { choose?: () => Promise<unknown> } = {}) {
   const written: Array<{ id: string; name: string; bytes: string }> = [];
   const invoke = vi.fn<Invoke>(async (command, args) => {
     switch (command) {
-      case "folders_choose":
+      case "plugin:folders|choose":
         return options.choose ? options.choose() : { id: "f-1", name: "バックアップ" };
-      case "folders_query":
+      case "plugin:folders|query":
         return args.id === "f-1" ? "granted" : "denied";
-      case "folders_write":
+      case "plugin:folders|write":
         written.push({ id: String(args.id), name: String(args.name), bytes: atob(String(args.base64)) });
         return true;
       default:
@@ -66,7 +66,7 @@ describe("choosing a folder", () => {
     const host = fakeHost();
     loadPicker(host);
     const folder = await page.showDirectoryPicker!({ mode: "readwrite" });
-    expect(host.invoke).toHaveBeenCalledWith("folders_choose", {});
+    expect(host.invoke).toHaveBeenCalledWith("plugin:folders|choose", {});
     expect([folder.kind, folder.name]).toEqual(["directory", "バックアップ"]);
   });
 
