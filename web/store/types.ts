@@ -40,8 +40,8 @@ export type CandidateField = "title" | "authors" | "year" | "journal" | "volume"
 
 export type CandidateMap = Partial<Record<CandidateField, FieldCandidate[]>>;
 
-export interface Reference {
-  id: string;
+/** The bibliographic fields that entries and catalogue hits share. */
+export interface BibliographicRecord {
   title: string;
   authors: Author[];
   year: string;
@@ -51,10 +51,14 @@ export interface Reference {
   pages: string;
   doi: string;
   publisher: string;
+  url: string;
+}
+
+export interface Reference extends BibliographicRecord {
+  id: string;
   documentType: DocumentType;
   language: string;
   memo: string;
-  url: string;
   accessedAt: string;
   tags: string[];
   citeSelected: boolean;
@@ -129,17 +133,7 @@ export interface LatestAutoBackup {
   savedAt: string;
 }
 
-export interface LookupHit {
-  title: string;
-  authors: Author[];
-  year: string;
-  journal: string;
-  volume: string;
-  issue: string;
-  pages: string;
-  doi: string;
-  publisher: string;
-  url: string;
+export interface LookupHit extends BibliographicRecord {
   matchScore: number;
   matchReasons: string[];
   /** NDL Search hits only. */
