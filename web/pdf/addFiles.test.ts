@@ -1,0 +1,130 @@
+import "fake-indexeddb/auto";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { loadPdf } from "../store/fileStore";
+import { createReference } from "../store/reference";
+import type { CandidateMap, Reference } from "../store/types";
+import { addFiles } from "./addFiles";
+import { extractPdfText } from "./extractPdfText";
+import { fakeAppContext } from "./fakeAppContext";
+import { hashFile } from "./hashFile";
+import { ocrPdf } from "./ocrPdf";
+import type { ReconcileReferences } from "./reconcileHandoff";
+import type { PdfTextResult } from "./textLayer";
+
+vi.mock("./extractPdfText", () => ({ extractPdfText: vi.fn() }));
+vi.mock("./ocrPdf", () => ({ ocrPdf: vi.fn() }));
+
+const extract = vi.mocked(extractPdfText);
+const ocr = vi.mocked(ocrPdf);
+
+const pdf = (name: string, content: string, type = "") => new File([`%PDF-1.7 ${content}`], name, { type });
+const analysis = (candidates: CandidateMap, needsOcr = false): PdfTextResult => ({ text: "", pages: 1, candidates, needsOcr });
+const titled = (title: string): CandidateMap => ({ title: [{ value: title, source: "pdf", confidence: "medium" }] });
+
+function setup(references: Reference[] = [], ocrMode: "ask" | "auto" | "off" = "ask") {
+  const reconcile = vi.fn<ReconcileReferences>(async () => {});
+  return { ...fakeAppContext(references, { ocrMode }), reconcile };
+}
+
+beforeEach(() => {
+  extract.mockReset();
+  ocr.mockReset();
+});
+
+describe("addFiles", () => {
+  it("takes PDFs by type or by a .pdf name in any case, and does nothing without one", async () => {
+    extract.mockResolvedValue(analysis(titled("題名")));
+    const { ctx, state, reconcile } = setup();
+    await addFiles(ctx, [new File(["x"], "notes.pdf.txt")], reconcile);
+    expect(state.busy).toEqual([]);
+    expect(reconcile).not.toHaveBeenCalled();
+
+    await addFiles(ctx, [pdf("PAPER.PDF", "a"), pdf("notes.pdf.txt", "b", "application/pdf"), new File(["c"], "c.txt")], reconcile);
+    expect(extract.mock.calls.map(([file]) => (file as File).name)).toEqual(["PAPER.PDF", "notes.pdf.txt"]);
+    expect(state.references.map((r) => r.pdfName)).toEqual(["notes.pdf.txt", "PAPER.PDF"]);
+  });
+
+  it("imports the same content once per drop, stores it, and reconciles every imported entry", async () => {
+    extract.mockResolvedValueOnce(analysis(titled("一"))).mockResolvedValueOnce(analysis(titled("二")));
+    const older = createReference();
+    const { ctx, state, reconcile } = setup([older]);
+    await addFiles(ctx, [pdf("a.pdf", "same"), pdf("copy.pdf", "same"), pdf("b.pdf", "other")], reconcile);
+
+    expect(state.references.map((r) => r.title)).toEqual(["二", "一", ""]);
+    expect(state.busy).toEqual(["登録可能なPDFを確認しています", "a.pdf を解析しています", "", "b.pdf を解析しています", ""]);
+    const [second, first] = state.references;
+    expect(state.selectedId).toBe(second.id);
+    expect(state.hitsCleared).toBe(2);
+    expect(await loadPdf(first.id)).toBeDefined();
+    expect(first.fileHash).toBe(await hashFile(pdf("x", "same")));
+    expect(reconcile).toHaveBeenCalledWith(ctx, [first, second], "読込後の自動照合");
+  });
+
+  it("re-reads a PDF already in the library in place and says so", async () => {
+    const hash = await hashFile(pdf("x", "known"));
+    const known: Reference = { ...createReference(), title: "旧題", tags: ["甲"], memo: "メモ", status: "confirmed", fileHash: hash };
+    const other = createReference();
+    extract.mockResolvedValue(analysis(titled("新題")));
+    const { ctx, state, reconcile } = setup([other, known]);
+    await addFiles(ctx, [pdf("renamed.pdf", "known")], reconcile);
+
+    expect(state.references.map((r) => r.id)).toEqual([other.id, known.id]);
+    expect(state.references[1]).toMatchObject({ title: "新題", tags: ["甲"], memo: "メモ", status: "confirmed", pdfName: "renamed.pdf", updatedAt: known.updatedAt });
+    expect(state.toasts).toEqual(["登録済みPDFの書誌情報を再解析しました"]);
+    expect(reconcile.mock.calls[0][1]).toEqual([state.references[1]]);
+  });
+
+  it("asks about the last PDF that needs OCR; the garbled one still becomes an entry and is reconciled", async () => {
+    extract.mockResolvedValue(analysis({}, true));
+    const { ctx, state, reconcile } = setup([], "ask");
+    await addFiles(ctx, [pdf("scan1.pdf", "1"), pdf("scan2.pdf", "2")], reconcile);
+    expect(state.prompt?.file.name).toBe("scan2.pdf");
+    expect(state.prompt?.ref).toEqual(state.references[0]);
+    expect(state.references[0]).toMatchObject({ title: "", candidates: {} });
+    expect(ocr).not.toHaveBeenCalled();
+    expect(reconcile.mock.calls[0][1]).toHaveLength(2);
+  });
+
+  it("runs OCR at once in auto mode and hands the OCR'd entry on", async () => {
+    extract.mockResolvedValue(analysis(titled("層の題"), true));
+    ocr.mockImplementation(async (_file, onProgress) => {
+      onProgress("recognizing text", 0.456);
+      return analysis({ title: [{ value: "OCRの題", source: "ocr", confidence: "low" }] });
+    });
+    const { ctx, state, reconcile } = setup([], "auto");
+    await addFiles(ctx, [pdf("scan.pdf", "s")], reconcile);
+    expect(state.references[0].title).toBe("OCRの題");
+    expect(state.busy).toContain("OCR: recognizing text 46%");
+    expect(state.prompt).toBeUndefined();
+    expect(reconcile.mock.calls[0][1][0]?.title).toBe("OCRの題");
+  });
+
+  it("neither asks nor recognises in off mode", async () => {
+    extract.mockResolvedValue(analysis({}, true));
+    const { ctx, state, reconcile } = setup([], "off");
+    await addFiles(ctx, [pdf("scan.pdf", "s")], reconcile);
+    expect(state.prompt).toBeUndefined();
+    expect(ocr).not.toHaveBeenCalled();
+    expect(state.references).toHaveLength(1);
+  });
+
+  it("reports a failing file with its own message and goes on with the next", async () => {
+    extract.mockRejectedValueOnce(new Error("Invalid PDF structure.")).mockRejectedValueOnce(new Error("")).mockResolvedValueOnce(analysis(titled("三")));
+    const { ctx, state, reconcile } = setup();
+    await addFiles(ctx, [pdf("bad.pdf", "1"), pdf("worse.pdf", "2"), pdf("good.pdf", "3")], reconcile);
+    expect(state.toasts).toEqual(["Invalid PDF structure.", "PDFを読み込めません"]);
+    expect(state.references.map((r) => r.title)).toEqual(["三"]);
+    expect(state.busy.at(-1)).toBe("");
+  });
+
+  it("imports nothing when a file cannot be read", async () => {
+    const unreadable = pdf("gone.pdf", "x");
+    vi.spyOn(unreadable, "arrayBuffer").mockRejectedValue(new DOMException("NotReadableError"));
+    const { ctx, state, reconcile } = setup();
+    await addFiles(ctx, [pdf("fine.pdf", "y"), unreadable], reconcile);
+    expect(state.toasts).toEqual(["PDFを読み込めません"]);
+    expect(state.busy).toEqual(["登録可能なPDFを確認しています", ""]);
+    expect(extract).not.toHaveBeenCalled();
+    expect(reconcile).not.toHaveBeenCalled();
+  });
+});
