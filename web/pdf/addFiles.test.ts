@@ -1,5 +1,6 @@
 import "fake-indexeddb/auto";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { reconcileReferences } from "../lookup/reconcile";
 import { loadPdf } from "../store/fileStore";
 import { createReference } from "../store/reference";
 import type { CandidateMap, Reference } from "../store/types";
@@ -8,11 +9,12 @@ import { extractPdfText } from "./extractPdfText";
 import { fakeAppContext } from "./fakeAppContext";
 import { hashFile } from "./hashFile";
 import { ocrPdf } from "./ocrPdf";
-import type { ReconcileReferences } from "./reconcileHandoff";
 import type { PdfTextResult } from "./textLayer";
 
 vi.mock("./extractPdfText", () => ({ extractPdfText: vi.fn() }));
 vi.mock("./ocrPdf", () => ({ ocrPdf: vi.fn() }));
+vi.mock("../lookup/reconcile", () => ({ reconcileReferences: vi.fn(async () => {}) }));
+const reconcile = vi.mocked(reconcileReferences);
 
 const extract = vi.mocked(extractPdfText);
 const ocr = vi.mocked(ocrPdf);
@@ -22,11 +24,11 @@ const analysis = (candidates: CandidateMap, needsOcr = false): PdfTextResult => 
 const titled = (title: string): CandidateMap => ({ title: [{ value: title, source: "pdf", confidence: "medium" }] });
 
 function setup(references: Reference[] = [], ocrMode: "ask" | "auto" | "off" = "ask") {
-  const reconcile = vi.fn<ReconcileReferences>(async () => {});
-  return { ...fakeAppContext(references, { ocrMode }), reconcile };
+  return fakeAppContext(references, { ocrMode });
 }
 
 beforeEach(() => {
+  reconcile.mockClear();
   extract.mockReset();
   ocr.mockReset();
 });
@@ -34,12 +36,12 @@ beforeEach(() => {
 describe("addFiles", () => {
   it("takes PDFs by type or by a .pdf name in any case, and does nothing without one", async () => {
     extract.mockResolvedValue(analysis(titled("題名")));
-    const { ctx, state, reconcile } = setup();
-    await addFiles(ctx, [new File(["x"], "notes.pdf.txt")], reconcile);
+    const { ctx, state } = setup();
+    await addFiles(ctx, [new File(["x"], "notes.pdf.txt")]);
     expect(state.busy).toEqual([]);
     expect(reconcile).not.toHaveBeenCalled();
 
-    await addFiles(ctx, [pdf("PAPER.PDF", "a"), pdf("notes.pdf.txt", "b", "application/pdf"), new File(["c"], "c.txt")], reconcile);
+    await addFiles(ctx, [pdf("PAPER.PDF", "a"), pdf("notes.pdf.txt", "b", "application/pdf"), new File(["c"], "c.txt")]);
     expect(extract.mock.calls.map(([file]) => (file as File).name)).toEqual(["PAPER.PDF", "notes.pdf.txt"]);
     expect(state.references.map((r) => r.pdfName)).toEqual(["notes.pdf.txt", "PAPER.PDF"]);
   });
@@ -47,8 +49,8 @@ describe("addFiles", () => {
   it("imports the same content once per drop, stores it, and reconciles every imported entry", async () => {
     extract.mockResolvedValueOnce(analysis(titled("一"))).mockResolvedValueOnce(analysis(titled("二")));
     const older = createReference();
-    const { ctx, state, reconcile } = setup([older]);
-    await addFiles(ctx, [pdf("a.pdf", "same"), pdf("copy.pdf", "same"), pdf("b.pdf", "other")], reconcile);
+    const { ctx, state } = setup([older]);
+    await addFiles(ctx, [pdf("a.pdf", "same"), pdf("copy.pdf", "same"), pdf("b.pdf", "other")]);
 
     expect(state.references.map((r) => r.title)).toEqual(["二", "一", ""]);
     expect(state.busy).toEqual(["登録可能なPDFを確認しています", "a.pdf を解析しています", "", "b.pdf を解析しています", ""]);
@@ -65,8 +67,8 @@ describe("addFiles", () => {
     const known: Reference = { ...createReference(), title: "旧題", tags: ["甲"], memo: "メモ", status: "confirmed", fileHash: hash };
     const other = createReference();
     extract.mockResolvedValue(analysis(titled("新題")));
-    const { ctx, state, reconcile } = setup([other, known]);
-    await addFiles(ctx, [pdf("renamed.pdf", "known")], reconcile);
+    const { ctx, state } = setup([other, known]);
+    await addFiles(ctx, [pdf("renamed.pdf", "known")]);
 
     expect(state.references.map((r) => r.id)).toEqual([other.id, known.id]);
     expect(state.references[1]).toMatchObject({ title: "新題", tags: ["甲"], memo: "メモ", status: "confirmed", pdfName: "renamed.pdf", updatedAt: known.updatedAt });
@@ -76,8 +78,8 @@ describe("addFiles", () => {
 
   it("asks about the last PDF that needs OCR; the garbled one still becomes an entry and is reconciled", async () => {
     extract.mockResolvedValue(analysis({}, true));
-    const { ctx, state, reconcile } = setup([], "ask");
-    await addFiles(ctx, [pdf("scan1.pdf", "1"), pdf("scan2.pdf", "2")], reconcile);
+    const { ctx, state } = setup([], "ask");
+    await addFiles(ctx, [pdf("scan1.pdf", "1"), pdf("scan2.pdf", "2")]);
     expect(state.prompt?.file.name).toBe("scan2.pdf");
     expect(state.prompt?.ref).toEqual(state.references[0]);
     expect(state.references[0]).toMatchObject({ title: "", candidates: {} });
@@ -91,8 +93,8 @@ describe("addFiles", () => {
       onProgress("recognizing text", 0.456);
       return analysis({ title: [{ value: "OCRの題", source: "ocr", confidence: "low" }] });
     });
-    const { ctx, state, reconcile } = setup([], "auto");
-    await addFiles(ctx, [pdf("scan.pdf", "s")], reconcile);
+    const { ctx, state } = setup([], "auto");
+    await addFiles(ctx, [pdf("scan.pdf", "s")]);
     expect(state.references[0].title).toBe("OCRの題");
     expect(state.busy).toContain("OCR: recognizing text 46%");
     expect(state.prompt).toBeUndefined();
@@ -101,8 +103,8 @@ describe("addFiles", () => {
 
   it("neither asks nor recognises in off mode", async () => {
     extract.mockResolvedValue(analysis({}, true));
-    const { ctx, state, reconcile } = setup([], "off");
-    await addFiles(ctx, [pdf("scan.pdf", "s")], reconcile);
+    const { ctx, state } = setup([], "off");
+    await addFiles(ctx, [pdf("scan.pdf", "s")]);
     expect(state.prompt).toBeUndefined();
     expect(ocr).not.toHaveBeenCalled();
     expect(state.references).toHaveLength(1);
@@ -110,8 +112,8 @@ describe("addFiles", () => {
 
   it("reports a failing file with its own message and goes on with the next", async () => {
     extract.mockRejectedValueOnce(new Error("Invalid PDF structure.")).mockRejectedValueOnce(new Error("")).mockResolvedValueOnce(analysis(titled("三")));
-    const { ctx, state, reconcile } = setup();
-    await addFiles(ctx, [pdf("bad.pdf", "1"), pdf("worse.pdf", "2"), pdf("good.pdf", "3")], reconcile);
+    const { ctx, state } = setup();
+    await addFiles(ctx, [pdf("bad.pdf", "1"), pdf("worse.pdf", "2"), pdf("good.pdf", "3")]);
     expect(state.toasts).toEqual(["Invalid PDF structure.", "PDFを読み込めません"]);
     expect(state.references.map((r) => r.title)).toEqual(["三"]);
     expect(state.busy.at(-1)).toBe("");
@@ -120,8 +122,8 @@ describe("addFiles", () => {
   it("imports nothing when a file cannot be read", async () => {
     const unreadable = pdf("gone.pdf", "x");
     vi.spyOn(unreadable, "arrayBuffer").mockRejectedValue(new DOMException("NotReadableError"));
-    const { ctx, state, reconcile } = setup();
-    await addFiles(ctx, [pdf("fine.pdf", "y"), unreadable], reconcile);
+    const { ctx, state } = setup();
+    await addFiles(ctx, [pdf("fine.pdf", "y"), unreadable]);
     expect(state.toasts).toEqual(["PDFを読み込めません"]);
     expect(state.busy).toEqual(["登録可能なPDFを確認しています", ""]);
     expect(extract).not.toHaveBeenCalled();

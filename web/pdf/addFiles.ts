@@ -1,3 +1,4 @@
+import { reconcileReferences } from "../lookup/reconcile";
 import type { AppContext } from "../store/appContext";
 import { storePdf } from "../store/fileStore";
 import { createReference } from "../store/reference";
@@ -13,7 +14,6 @@ import {
   RECONCILE_AFTER_IMPORT,
   messageOf,
 } from "./operationMessages";
-import type { ReconcileReferences } from "./reconcileHandoff";
 import { runOcrOnFile } from "./runOcr";
 
 export function isPdfFile(file: File): boolean {
@@ -64,7 +64,7 @@ async function importOne(
 }
 
 /** Imports dropped or chosen PDFs into the library, then reconciles every entry it made or re-read. */
-export async function addFiles(ctx: AppContext, files: File[], reconcile: ReconcileReferences): Promise<void> {
+export async function addFiles(ctx: AppContext, files: File[]): Promise<void> {
   const pdfs = files.filter(isPdfFile);
   if (pdfs.length === 0) return;
   ctx.setBusy(BUSY_CHECKING);
@@ -89,5 +89,5 @@ export async function addFiles(ctx: AppContext, files: File[], reconcile: Reconc
       ctx.setBusy("");
     }
   }
-  if (imported.length > 0) await reconcile(ctx, imported, RECONCILE_AFTER_IMPORT);
+  if (imported.length > 0) await reconcileReferences(ctx, imported, RECONCILE_AFTER_IMPORT);
 }

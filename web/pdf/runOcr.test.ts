@@ -1,14 +1,16 @@
 import "fake-indexeddb/auto";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { reconcileReferences } from "../lookup/reconcile";
 import { storePdf } from "../store/fileStore";
 import { createReference } from "../store/reference";
 import type { Reference } from "../store/types";
 import { fakeAppContext } from "./fakeAppContext";
 import { ocrPdf } from "./ocrPdf";
-import type { ReconcileReferences } from "./reconcileHandoff";
 import { runOcr, runOcrOnFile } from "./runOcr";
 
 vi.mock("./ocrPdf", () => ({ ocrPdf: vi.fn() }));
+vi.mock("../lookup/reconcile", () => ({ reconcileReferences: vi.fn(async () => {}) }));
+const reconcile = vi.mocked(reconcileReferences);
 const ocr = vi.mocked(ocrPdf);
 
 const ocrTitle = (title: string) => ({
@@ -20,6 +22,7 @@ const ocrTitle = (title: string) => ({
 const scan = new File(["%PDF scan"], "scan.pdf", { type: "application/pdf" });
 
 beforeEach(() => {
+  reconcile.mockClear();
   ocr.mockReset();
 });
 
@@ -85,9 +88,8 @@ describe("runOcr", () => {
     const entry: Reference = { ...createReference(), pdfName: "" };
     await storePdf(entry.id, new Blob(["%PDF stored"]));
     ocr.mockResolvedValue(ocrTitle("B"));
-    const reconcile = vi.fn<ReconcileReferences>(async () => {});
     const { ctx, state } = fakeAppContext([entry]);
-    await runOcr(ctx, entry.id, reconcile);
+    await runOcr(ctx, entry.id);
     const file = ocr.mock.calls[0][0] as File;
     expect([file.name, file.type, await file.text()]).toEqual(["document.pdf", "application/pdf", "%PDF stored"]);
     expect(reconcile).toHaveBeenCalledWith(ctx, [state.references[0]], "OCR後の自動照合");
@@ -95,10 +97,9 @@ describe("runOcr", () => {
 
   it("asks for the PDF again when none is stored, and ignores an unknown id", async () => {
     const entry = createReference();
-    const reconcile = vi.fn<ReconcileReferences>(async () => {});
     const { ctx, state } = fakeAppContext([entry]);
-    await runOcr(ctx, entry.id, reconcile);
-    await runOcr(ctx, "missing", reconcile);
+    await runOcr(ctx, entry.id);
+    await runOcr(ctx, "missing");
     expect(state.toasts).toEqual(["OCRするPDF本体がありません。同じPDFをもう一度読み込んでください"]);
     expect(ocr).not.toHaveBeenCalled();
     expect(reconcile).not.toHaveBeenCalled();
@@ -108,9 +109,8 @@ describe("runOcr", () => {
     const entry: Reference = { ...createReference(), pdfName: "a.pdf" };
     await storePdf(entry.id, new Blob(["%PDF"]));
     ocr.mockRejectedValue(new Error("壊れています"));
-    const reconcile = vi.fn<ReconcileReferences>(async () => {});
     const { ctx } = fakeAppContext([entry]);
-    await runOcr(ctx, entry.id, reconcile);
+    await runOcr(ctx, entry.id);
     expect(reconcile).not.toHaveBeenCalled();
   });
 });

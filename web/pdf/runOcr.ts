@@ -1,3 +1,4 @@
+import { reconcileReferences } from "../lookup/reconcile";
 import type { AppContext } from "../store/appContext";
 import { loadPdf } from "../store/fileStore";
 import type { Reference } from "../store/types";
@@ -13,7 +14,6 @@ import {
   messageOf,
   ocrProgressText,
 } from "./operationMessages";
-import type { ReconcileReferences } from "./reconcileHandoff";
 
 /** Recognises the PDF and merges the result into the entry; nothing when the run failed. */
 export async function runOcrOnFile(ctx: AppContext, file: File, entry: Reference): Promise<Reference | undefined> {
@@ -37,7 +37,7 @@ export async function runOcrOnFile(ctx: AppContext, file: File, entry: Reference
 }
 
 /** OCR of an entry's stored PDF on request, followed by a reconciliation of that entry. */
-export async function runOcr(ctx: AppContext, id: string, reconcile: ReconcileReferences): Promise<void> {
+export async function runOcr(ctx: AppContext, id: string): Promise<void> {
   const entry = ctx.references.find((reference) => reference.id === id);
   if (!entry) return;
   let stored: Blob | undefined;
@@ -53,5 +53,5 @@ export async function runOcr(ctx: AppContext, id: string, reconcile: ReconcileRe
   }
   const file = new File([stored], entry.pdfName || "document.pdf", { type: "application/pdf" });
   const updated = await runOcrOnFile(ctx, file, entry);
-  if (updated) await reconcile(ctx, [updated], RECONCILE_AFTER_OCR);
+  if (updated) await reconcileReferences(ctx, [updated], RECONCILE_AFTER_OCR);
 }
