@@ -237,3 +237,18 @@ describe("recoverFromMirror", () => {
     expect(storage.getItem(stateStorageKey)).toBeNull();
   });
 });
+
+it("recovers once per run, giving a second caller the same document", async () => {
+  const storage = new QuotaStorage();
+  storage.setItem(stateStorageKey, JSON.stringify(withEntries(1)));
+  storage.setItem(stateRevisionKey, "2");
+  const mirror = new FakeMirror();
+  mirror.row = { text: JSON.stringify(withEntries(4)), revision: 3 };
+  const { persistence } = setUp(storage, mirror);
+  persistence.load();
+  const first = await persistence.recoverFromMirror();
+  const second = await persistence.recoverFromMirror();
+  expect(second).toBe(first);
+  expect(second?.references).toHaveLength(4);
+  expect(mirror.read).toHaveBeenCalledTimes(1);
+});

@@ -40,6 +40,7 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
   let localDocumentReadable = false;
   let quotaToastShown = false;
   let latestNotify: Notify | undefined;
+  let recovery: Promise<AppState | undefined> | undefined;
 
   deps.onMirrorKeepsFailing(() => latestNotify?.(changesNotSavedAnywhereMessage));
 
@@ -102,29 +103,35 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
       if (deps.insideHost()) deps.mirror(text, revision, failure === undefined);
     },
 
-    async recoverFromMirror() {
-      if (!deps.insideHost()) return undefined;
-      let mirrored: MirroredState | undefined;
-      try {
-        mirrored = await deps.readMirror();
-      } catch (error) {
-        console.error("データベースの保存データを読めませんでした", error);
-        return undefined;
-      }
-      if (!mirrored) return undefined;
-      const localRevision = revision;
-      // Later saves must outrank the mirror's row whichever copy is used.
-      revision = Math.max(revision, mirrored.revision);
-      if (localDocumentReadable && mirrored.revision <= localRevision) return undefined;
-      let state: AppState;
-      try {
-        state = parseStateDocument(mirrored.text);
-      } catch (error) {
-        console.error("データベースの保存データを読めませんでした", error);
-        return undefined;
-      }
-      if (writeLocal(mirrored.text, mirrored.revision) === undefined) localDocumentReadable = true;
-      return state;
+    recoverFromMirror() {
+      // Once per run: a second caller (a re-mounted root) gets the same answer.
+      recovery ??= recover();
+      return recovery;
     },
   };
+
+  async function recover(): Promise<AppState | undefined> {
+    if (!deps.insideHost()) return undefined;
+    let mirrored: MirroredState | undefined;
+    try {
+      mirrored = await deps.readMirror();
+    } catch (error) {
+      console.error("データベースの保存データを読めませんでした", error);
+      return undefined;
+    }
+    if (!mirrored) return undefined;
+    const localRevision = revision;
+    // Later saves must outrank the mirror's row whichever copy is used.
+    revision = Math.max(revision, mirrored.revision);
+    if (localDocumentReadable && mirrored.revision <= localRevision) return undefined;
+    let state: AppState;
+    try {
+      state = parseStateDocument(mirrored.text);
+    } catch (error) {
+      console.error("データベースの保存データを読めませんでした", error);
+      return undefined;
+    }
+    if (writeLocal(mirrored.text, mirrored.revision) === undefined) localDocumentReadable = true;
+    return state;
+  }
 }
