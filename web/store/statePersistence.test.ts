@@ -92,9 +92,20 @@ describe("loading and saving", () => {
   it("keeps an unreadable stored text aside before the first save replaces it", () => {
     const storage = new QuotaStorage();
     storage.setItem(stateStorageKey, '{"references":[nul');
-    const { persistence } = setUp(storage, new FakeMirror(), false);
+    let clock = 0;
+    const persistence = createStatePersistence({
+      storage,
+      insideHost: () => false,
+      mirror: () => {},
+      readMirror: async () => undefined,
+      onMirrorKeepsFailing: () => {},
+      now: () => new Date(Date.UTC(2026, 0, 2, 3, 4, 5, clock++)),
+    });
+    persistence.load();
     persistence.save(persistence.load());
-    expect(storage.getItem(`${unreadableStateKeyPrefix}2026-01-02T03:04:05.000Z`)).toBe('{"references":[nul');
+    const asideKeys = [...storage.items.keys()].filter((key) => key.startsWith(unreadableStateKeyPrefix));
+    expect(asideKeys).toEqual([`${unreadableStateKeyPrefix}2026-01-02T03:04:05.000Z`]);
+    expect(storage.getItem(asideKeys[0])).toBe('{"references":[nul');
     expect(JSON.parse(storage.getItem(stateStorageKey)!)).toEqual(createDefaultAppState());
   });
 });

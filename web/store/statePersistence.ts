@@ -60,7 +60,12 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     }
   }
 
+  let keptAsideText: string | undefined;
+
   function keepAside(text: string): void {
+    // A second load in the same run (a re-mounted root) must not copy a large text again.
+    if (keptAsideText === text) return;
+    keptAsideText = text;
     try {
       deps.storage.setItem(unreadableStateKeyPrefix + now().toISOString(), text);
     } catch (error) {
