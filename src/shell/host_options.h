@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app_config.h"
 #include "route_proxy.h"
 
 namespace sorvane::shell {
@@ -17,6 +18,8 @@ struct HostOptions {
   bool automation = false;                            // WebDriver may drive the window
   std::optional<std::filesystem::path> folder_choice;  // answers the folder chooser without a dialog
   std::optional<std::filesystem::path> open_log;       // records addresses instead of opening them
+  std::string start_page = kStartPage;
+  bool report_load = false;                            // prints the time of the first finished load
 };
 
 // The per-user folders of the installed program, from the desktop's base directories.

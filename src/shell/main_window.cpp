@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -148,7 +149,17 @@ MainWindow create_main_window(WebKitWebContext* context, const HostOptions& opti
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  webkit_web_view_load_uri(view, kStartPage);
+  if (options.report_load) {
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                       static bool reported = false;
+                       if (event != WEBKIT_LOAD_FINISHED || reported) return;
+                       reported = true;
+                       std::printf("loaded\n");
+                       std::fflush(stdout);
+                     }),
+                     nullptr);
+  }
+  webkit_web_view_load_uri(view, options.start_page.c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));
   return {GTK_WINDOW(window), view};

@@ -10,8 +10,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: sorvane-test-host --profile DIR --config DIR [--downloads DIR] [--choose-folder DIR] [--open-log FILE]\n"
-    "       [--ndl URL] [--cinii URL] [--jstage URL] [--crossref URL] [--automation]\n";
+    "usage: sorvane-test-host --profile DIR --config DIR [--downloads DIR] [--choose-folder DIR]\n"
+    "       [--open-log FILE] [--start-page URL] [--report-load] [--automation]\n"
+    "       [--ndl URL] [--cinii URL] [--jstage URL] [--crossref URL]\n";
 
 }  // namespace
 
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
     const std::string_view flag = argv[i];
     if (flag == "--automation") {
       options.automation = true;
+      continue;
+    }
+    if (flag == "--report-load") {
+      options.report_load = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -41,6 +46,8 @@ int main(int argc, char** argv) {
       options.folder_choice = value;
     } else if (flag == "--open-log") {
       options.open_log = value;
+    } else if (flag == "--start-page") {
+      options.start_page = value;
     } else if (flag == "--ndl") {
       options.upstreams.ndl = value;
     } else if (flag == "--cinii") {
