@@ -1,0 +1,230 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { stateStorageKey } from "../store/appState";
+import type { AppState, Reference, UrlImportResult } from "../store/types";
+import { App } from "./App";
+import { author, entry } from "./testing/fixtures";
+
+const store = vi.hoisted(() => ({ deletePdf: vi.fn(), loadPdf: vi.fn() }));
+vi.mock("../store/fileStore", async (importOriginal) => ({
+  ...(await importOriginal<object>()),
+  ...store,
+}));
+
+const ops = vi.hoisted(() => ({ importFromUrl: vi.fn(), databaseSearch: vi.fn(), addFiles: vi.fn() }));
+vi.mock("./root/operations", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./root/operations")>();
+  return { ...actual, bindOperations: (ctx: never) => ({ ...actual.bindOperations(ctx), ...ops }) };
+});
+
+function seed(references: Reference[], extra: Partial<AppState> = {}) {
+  localStorage.setItem(stateStorageKey, JSON.stringify({ references, ...extra }));
+}
+
+function saved(): AppState {
+  return JSON.parse(localStorage.getItem(stateStorageKey)!);
+}
+
+const button = (name: string | RegExp) => screen.getByRole("button", { name }) as HTMLButtonElement;
+const pickerButton = () => document.querySelector(".urlTargetPickerButton") as HTMLButtonElement;
+const confirmButton = () => document.querySelector(".urlPreviewActions > button.primary") as HTMLButtonElement;
+const toast = () => document.querySelector(".toast")?.textContent ?? "";
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.clearAllMocks();
+  store.deletePdf.mockResolvedValue(undefined);
+  ops.databaseSearch.mockResolvedValue(undefined);
+});
+afterEach(cleanup);
+
+describe("App frame", () => {
+  it("saves the normalised document after the first render", () => {
+    seed([{ ...entry({ id: "x" }), tags: undefined } as unknown as Reference]);
+    render(<App />);
+    expect(saved().references[0].tags).toEqual([]);
+    expect(saved().templates.map((t) => t.id)).toEqual(["jp", "apa", "min", "cite", "cite-page"]);
+  });
+
+  it("marks the library or settings button as active and none on the detail screen", () => {
+    seed([entry({ id: "a", title: "題" })]);
+    render(<App />);
+    const nav = document.querySelector("nav")!;
+    const active = () => [...nav.querySelectorAll("button.active")].map((b) => b.textContent);
+    expect(active()).toEqual(["文献ライブラリ"]);
+    fireEvent.click(button("題"));
+    expect(active()).toEqual([]);
+    fireEvent.click(within(nav).getByRole("button", { name: "設定" }));
+    expect(active()).toEqual(["設定"]);
+  });
+
+  it("opens the settings on the template tab of the last mode", () => {
+    seed([entry({ id: "a" })]);
+    render(<App />);
+    fireEvent.click(button("文中引用の形式を編集"));
+    const activeTab = () => document.querySelector(".settingsHubTabs .active")?.textContent;
+    expect(activeTab()).toBe("文中引用の形式");
+    fireEvent.click(button("アプリ・バックアップ"));
+    fireEvent.click(within(document.querySelector("nav")!).getByRole("button", { name: "設定" }));
+    expect(activeTab()).toBe("文中引用の形式");
+  });
+});
+
+describe("removeReference", () => {
+  it("deletes nothing when the question is declined", async () => {
+    seed([entry({ id: "a", title: "題" })]);
+    vi.spyOn(window, "confirm").mockReturnValue(false);
+    render(<App />);
+    fireEvent.click(button("文献を削除"));
+    await act(async () => {});
+    expect(window.confirm).toHaveBeenCalledWith("この文献と保存したPDFを削除しますか？");
+    expect(store.deletePdf).not.toHaveBeenCalled();
+    expect(saved().references).toHaveLength(1);
+  });
+
+  it("deletes the PDF, then the entry, with a toast", async () => {
+    seed([entry({ id: "a", title: "甲" }), entry({ id: "b", title: "乙" })]);
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    render(<App />);
+    fireEvent.click(screen.getAllByRole("button", { name: "文献を削除" })[0]);
+    await waitFor(() => expect(toast()).toBe("文献を削除しました"));
+    expect(store.deletePdf).toHaveBeenCalledWith("a");
+    expect(saved().references.map((r) => r.id)).toEqual(["b"]);
+  });
+
+  it("keeps the entry when its PDF cannot be deleted", async () => {
+    seed([entry({ id: "a", title: "甲" })]);
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    store.deletePdf.mockRejectedValue(new Error("failed"));
+    render(<App />);
+    fireEvent.click(button("文献を削除"));
+    await act(async () => {});
+    expect(saved().references).toHaveLength(1);
+    expect(toast()).toBe("");
+  });
+});
+
+describe("adding entries", () => {
+  it("opens a new hand-made web article at the top of the library", () => {
+    seed([entry({ id: "old", title: "既存" })]);
+    render(<App />);
+    fireEvent.click(button("手入力で新規作成"));
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("書誌情報を確認");
+    const [first, second] = saved().references;
+    expect(first.documentType).toBe("Web記事");
+    expect(second.id).toBe("old");
+  });
+
+  async function previewUrl(result: UrlImportResult) {
+    ops.importFromUrl.mockResolvedValue(result);
+    fireEvent.change(screen.getByPlaceholderText("https://cir.nii.ac.jp/..."), {
+      target: { value: "  https://doi.org/10.1/x  " },
+    });
+    fireEvent.click(button("URLを検索"));
+    await screen.findByText("取得結果");
+    expect(ops.importFromUrl).toHaveBeenCalledWith("https://doi.org/10.1/x");
+  }
+
+  it.each<[Partial<UrlImportResult>, string]>([
+    [{ journal: "社会学評論" }, "雑誌論文"],
+    [{}, "Web記事"],
+    [{ documentType: "書籍", journal: "x" }, "書籍"],
+  ])("adds a URL result %j as a new first entry of type %s without opening it", async (fields, type) => {
+    seed([entry({ id: "old", title: "既存" })]);
+    render(<App />);
+    await previewUrl({ url: "https://doi.org/10.1/x", reconciliationStatus: "matched", reconciliationSource: "DOI", status: "confirmed", title: "新しい論文", ...fields });
+    expect(confirmButton().textContent).toBe("新規文献として追加");
+    fireEvent.click(confirmButton());
+    await waitFor(() => expect(toast()).toBe("確認した書誌情報を文献リストへ追加しました"));
+    const [first] = saved().references;
+    expect(first).toMatchObject({ title: "新しい論文", documentType: type, reconciliationSource: "DOI" });
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("文献ライブラリ");
+    expect(document.querySelector(".urlPreviewPanel")).toBeNull();
+  });
+
+  it("writes a URL result over the chosen entry", async () => {
+    seed([entry({ id: "a", title: "", pdfName: "scan.pdf", memo: "残す" }), entry({ id: "b", title: "別" })]);
+    render(<App />);
+    await previewUrl({ url: "https://doi.org/10.1/x", reconciliationStatus: "candidate", reconciliationSource: "DOI", status: "unconfirmed", title: "取得題" });
+    fireEvent.click(pickerButton());
+    expect(pickerButton().getAttribute("aria-expanded")).toBe("true");
+    fireEvent.change(screen.getByPlaceholderText("既存文献をタイトル・著者で検索"), { target: { value: "SCAN" } });
+    expect(within(screen.getByRole("listbox")).getAllByRole("option").map((option) => option.textContent)).toEqual([
+      "新規文献として追加（既存PDFとは紐づけません）",
+      "scan.pdf",
+    ]);
+    fireEvent.click(screen.getByRole("option", { name: "scan.pdf" }));
+    expect(pickerButton().textContent).toBe("既存PDFへ紐づけ：scan.pdf");
+    expect(screen.queryByRole("listbox")).toBeNull();
+    fireEvent.click(button("選択した既存文献へ紐づける"));
+    await waitFor(() => expect(toast()).toBe("取得した書誌情報を既存PDFへ紐付けました"));
+    const [linked, other] = saved().references;
+    expect(linked).toMatchObject({ id: "a", title: "取得題", memo: "残す", reconciliationStatus: "candidate" });
+    expect(other.title).toBe("別");
+  });
+
+  it("keeps the confirm button disabled for a result without a title", async () => {
+    render(<App />);
+    await previewUrl({ url: "https://x.org", reconciliationStatus: "candidate", reconciliationSource: "URL", status: "unconfirmed" });
+    expect(screen.getByText("タイトルを取得できませんでした")).toBeTruthy();
+    expect(confirmButton().disabled).toBe(true);
+    expect(screen.getByText("URLは確認できましたが、書誌情報は取得できていません。確定は行いません。")).toBeTruthy();
+  });
+});
+
+describe("lookup from the detail screen", () => {
+  async function searchFor(text: string) {
+    fireEvent.click(button("題"));
+    fireEvent.click(button(/^検索候補を選ぶ/));
+    fireEvent.change(screen.getByPlaceholderText("タイトル・検索語、またはCiNii等のURLを貼り付け"), {
+      target: { value: text },
+    });
+    fireEvent.keyDown(screen.getByPlaceholderText("タイトル・検索語、またはCiNii等のURLを貼り付け"), { key: "Enter" });
+    await act(async () => {});
+  }
+
+  it.each([
+    ["confirmed", "URLの書誌情報をこの文献へ紐付けて確定しました"],
+    ["unconfirmed", "URLを紐付けました。取得できなかった項目は要確認です"],
+  ] as const)("imports a web address written in capitals into the entry (%s)", async (status, message) => {
+    seed([entry({ id: "a", title: "題", memo: "残す" })]);
+    ops.importFromUrl.mockResolvedValue({ url: "https://cir.nii.ac.jp/crid/1", reconciliationStatus: "matched", reconciliationSource: "CiNii URL", status, year: "1999" });
+    render(<App />);
+    await searchFor("  HTTPS://CIR.NII.AC.JP/crid/1 ");
+    expect(ops.importFromUrl).toHaveBeenCalledWith("HTTPS://CIR.NII.AC.JP/crid/1");
+    expect(toast()).toBe(message);
+    expect(saved().references[0]).toMatchObject({ id: "a", year: "1999", memo: "残す", status });
+    expect(document.querySelector(".busy")).toBeNull();
+  });
+
+  it.each([
+    [new Error("ページを読めませんでした"), "ページを読めませんでした"],
+    ["not an error", "URLを読み込めませんでした"],
+  ])("shows a failed import %j and leaves the entry", async (failure, message) => {
+    seed([entry({ id: "a", title: "題" })]);
+    ops.importFromUrl.mockRejectedValue(failure);
+    render(<App />);
+    await searchFor("https://example.org");
+    expect(toast()).toBe(message);
+    expect(saved().references[0].title).toBe("題");
+    expect(document.querySelector(".busy")).toBeNull();
+  });
+
+  it("searches the catalogues for other text, trimmed", async () => {
+    seed([entry({ id: "a", title: "題", authors: [author("山田")] })]);
+    render(<App />);
+    await searchFor("  福祉 https://example.org ");
+    expect(ops.importFromUrl).not.toHaveBeenCalled();
+    expect(ops.databaseSearch).toHaveBeenLastCalledWith("福祉 https://example.org");
+  });
+});
+
+describe("files dropped anywhere", () => {
+  it("reach the import from any part of the window", () => {
+    render(<App />);
+    const file = new File(["%PDF-1.4"], "a.pdf", { type: "application/pdf" });
+    fireEvent.drop(document.querySelector("nav")!, { dataTransfer: { files: [file] } });
+    expect(ops.addFiles).toHaveBeenCalledWith([file]);
+  });
+});
