@@ -1,4 +1,5 @@
 #include "decoders.h"
+#include "double_byte.h"
 #include "tables.h"
 #include "utf8_output.h"
 
@@ -28,12 +29,7 @@ void decode_euc_jp(std::string_view bytes, std::string& out) {
       }
       lead = 0;
       jis0212 = false;
-      if (cp != 0) {
-        append_utf8(out, cp);
-        continue;
-      }
-      append_utf8(out, kReplacement);
-      if (byte < 0x80) --i;  // an ASCII byte after a bad lead is read again on its own
+      if (!append_pair_result(out, cp, byte)) --i;
       continue;
     }
     if (byte < 0x80) {

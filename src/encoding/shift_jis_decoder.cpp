@@ -1,4 +1,5 @@
 #include "decoders.h"
+#include "double_byte.h"
 #include "tables.h"
 #include "utf8_output.h"
 
@@ -20,12 +21,7 @@ void decode_shift_jis(std::string_view bytes, std::string& out) {
         continue;
       }
       const char32_t cp = trail && pointer < k_jis0208.size() ? k_jis0208[pointer] : 0;
-      if (cp != 0) {
-        append_utf8(out, cp);
-        continue;
-      }
-      append_utf8(out, kReplacement);
-      if (byte < 0x80) --i;  // an ASCII byte after a bad lead is read again on its own
+      if (!append_pair_result(out, cp, byte)) --i;
       continue;
     }
     if (byte <= 0x80) {

@@ -122,6 +122,21 @@ class Parser {
     url_.port = base_->port;
   }
 
+  // '?' starts the query and '#' the fragment; true when c was one of them.
+  bool start_query_or_fragment(int c) {
+    if (c == '?') {
+      url_.query.emplace();
+      state_ = State::query;
+      return true;
+    }
+    if (c == '#') {
+      url_.fragment.emplace();
+      state_ = State::fragment;
+      return true;
+    }
+    return false;
+  }
+
   // One step of the state machine for code point c; false = failure.
   bool step(int c) {
     switch (state_) {
@@ -205,13 +220,7 @@ class Parser {
         copy_authority_from_base();
         url_.path = base_->path;
         url_.query = base_->query;
-        if (c == '?') {
-          url_.query.emplace();
-          state_ = State::query;
-        } else if (c == '#') {
-          url_.fragment.emplace();
-          state_ = State::fragment;
-        } else if (c != kEof) {
+        if (!start_query_or_fragment(c) && c != kEof) {
           url_.query.reset();
           shorten_path();
           state_ = State::path;
@@ -283,13 +292,7 @@ class Parser {
         if (special()) {
           state_ = State::path;
           if (c != '/' && c != '\\') --p_;
-        } else if (c == '?') {
-          url_.query.emplace();
-          state_ = State::query;
-        } else if (c == '#') {
-          url_.fragment.emplace();
-          state_ = State::fragment;
-        } else if (c != kEof) {
+        } else if (!start_query_or_fragment(c) && c != kEof) {
           state_ = State::path;
           if (c != '/') --p_;
         }
@@ -403,17 +406,7 @@ class Parser {
       url_.host = base_->host;
       url_.path = base_->path;
       url_.query = base_->query;
-      if (c == '?') {
-        url_.query.emplace();
-        state_ = State::query;
-        return;
-      }
-      if (c == '#') {
-        url_.fragment.emplace();
-        state_ = State::fragment;
-        return;
-      }
-      if (c != kEof) {
+      if (!start_query_or_fragment(c) && c != kEof) {
         url_.query.reset();
         if (!starts_with_windows_drive_letter(rest_from_pointer())) {
           shorten_path();
@@ -464,26 +457,15 @@ class Parser {
         url_.path.push_back(std::move(buffer_));
       }
       buffer_.clear();
-      if (c == '?') {
-        url_.query.emplace();
-        state_ = State::query;
-      } else if (c == '#') {
-        url_.fragment.emplace();
-        state_ = State::fragment;
-      }
+      start_query_or_fragment(c);
       return;
     }
     append_percent_encoded(buffer_, static_cast<unsigned char>(c), EncodeSet::path);
   }
 
   void opaque_path_step(int c) {
-    if (c == '?') {
-      url_.query.emplace();
-      state_ = State::query;
-    } else if (c == '#') {
-      url_.fragment.emplace();
-      state_ = State::fragment;
-    } else if (c == ' ') {
+    if (start_query_or_fragment(c)) return;
+    if (c == ' ') {
       const std::string_view rest = remaining();
       const bool before_query_or_fragment = !rest.empty() && (rest.front() == '?' || rest.front() == '#');
       url_.path[0] += before_query_or_fragment ? "%20" : " ";

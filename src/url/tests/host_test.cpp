@@ -6,6 +6,7 @@
 namespace sorvane::url {
 namespace {
 
+using testing::joined;
 using testing::load_wpt_json;
 
 // Code points whose UTS #46 mapping changed after Unicode 15.0, the version of the system's ICU
@@ -54,12 +55,6 @@ std::vector<std::string> failing_host_cases(const char* file) {
     }
   }
   return failures;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& line : lines) out += line + "\n";
-  return out;
 }
 
 TEST(HostParsing, ToAsciiTestDataPasses) {

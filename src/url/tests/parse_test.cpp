@@ -9,6 +9,7 @@
 namespace sorvane::url {
 namespace {
 
+using testing::joined;
 using testing::load_wpt_json;
 using testing::view_of;
 
@@ -74,12 +75,6 @@ std::vector<std::string> failing_cases(bool special) {
     }
   }
   return failures;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& line : lines) out += line + "\n";
-  return out;
 }
 
 TEST(UrlStandardTestData, SpecialSchemeCasesAllPass) {

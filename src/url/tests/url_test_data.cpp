@@ -49,6 +49,12 @@ nlohmann::json load_wpt_json(std::string_view file_name) {
   return nlohmann::json::parse(replace_lone_surrogates(text.str()));
 }
 
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\n";
+  return out;
+}
+
 UrlView view_of(const Url& url) {
   UrlView view;
   view.href = url.href();

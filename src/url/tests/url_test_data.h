@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "url.h"
 
@@ -12,6 +13,9 @@ namespace sorvane::url::testing {
 // Reads a file of the URL Standard's shared test data. Lone surrogate escapes become U+FFFD
 // first, as they do when a browser turns the text into a scalar value string.
 nlohmann::json load_wpt_json(std::string_view file_name);
+
+// One failure per line, for a test's failure message.
+std::string joined(const std::vector<std::string>& lines);
 
 // The Url record seen through the URL API's getters, for comparison with the test data.
 struct UrlView {
