@@ -1,0 +1,197 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { defaultSettings } from "../../store/appState";
+import { chooseBackupFolder, getBackupFolderName, loadLatestAutoBackup, loadPdf } from "../../store/fileStore";
+import type { Reference, Settings } from "../../store/types";
+import { entry } from "../testing/fixtures";
+import { SettingsScreen, type SettingsScreenProps } from "./SettingsScreen";
+
+vi.mock("../../store/fileStore", () => ({
+  autoBackupFileName: "Sorvane-meridane-quorvel-auto-backup.zip",
+  loadPdf: vi.fn(),
+  loadLatestAutoBackup: vi.fn(),
+  getBackupFolderName: vi.fn(),
+  chooseBackupFolder: vi.fn(),
+}));
+
+const savedAt = "2026-02-03T04:05:06.000Z";
+
+beforeEach(() => {
+  vi.mocked(loadPdf).mockReset().mockResolvedValue(undefined);
+  vi.mocked(loadLatestAutoBackup).mockReset().mockResolvedValue(undefined);
+  vi.mocked(getBackupFolderName).mockReset().mockResolvedValue("");
+  vi.mocked(chooseBackupFolder).mockReset();
+});
+afterEach(cleanup);
+
+function props(overrides: Partial<SettingsScreenProps> = {}): SettingsScreenProps {
+  return {
+    settings: { ...defaultSettings },
+    setSettings: vi.fn(),
+    refs: [],
+    onReset: vi.fn(),
+    exportBackup: vi.fn(),
+    restoreBackup: vi.fn(),
+    exportJson: vi.fn(),
+    exportCsv: vi.fn(),
+    ...overrides,
+  };
+}
+
+async function renderScreen(overrides: Partial<SettingsScreenProps> = {}) {
+  const given = props(overrides);
+  const view = render(<SettingsScreen {...given} />);
+  await act(async () => {});
+  return { ...view, props: given };
+}
+
+const text = (selector: string) => document.querySelector(selector)?.textContent;
+const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
+
+describe("settings controls", () => {
+  it("pass a copy of the settings with their one field changed; an empty threshold is 0", async () => {
+    const settings: Settings = { ...defaultSettings, ocrThreshold: 80, extra: "kept" };
+    const { props } = await renderScreen({ settings });
+    const setSettings = vi.mocked(props.setSettings);
+
+    fireEvent.change(screen.getByLabelText(/^OCR候補と判定する文字数/), { target: { value: "" } });
+    fireEvent.change(screen.getByLabelText(/^OCR候補と判定する文字数/), { target: { value: "120" } });
+    fireEvent.change(screen.getByLabelText("OCRの実行"), { target: { value: "off" } });
+    fireEvent.change(screen.getByLabelText(/^CiNii API ID（任意）/), { target: { value: " id " } });
+    fireEvent.click(screen.getByLabelText(/PC内へ自動バックアップする/));
+
+    expect(setSettings.mock.calls.map(([next]) => next)).toEqual([
+      { ...settings, ocrThreshold: 0 },
+      { ...settings, ocrThreshold: 120 },
+      { ...settings, ocrMode: "off" },
+      { ...settings, ciniiAppId: " id " },
+      { ...settings, autoBackup: false },
+    ]);
+    expect((screen.getByLabelText("認識言語") as HTMLInputElement).disabled).toBe(true);
+  });
+});
+
+describe("backup section", () => {
+  it("shows no folder, the counts after counting and the first-backup status on a fresh library", async () => {
+    await renderScreen();
+    expect(text(".backupLocation")).toBe("自動バックアップファイル：保存先フォルダー未選択");
+    expect(text(".backupCounts")).toBe("登録文献 0件／PDF本体 0件保存");
+    expect(text(".autoBackupToggle small")).toBe("初回バックアップを準備中");
+    expect(button("PC内の自動バックアップから復元").disabled).toBe(true);
+  });
+
+  it("shows the stored folder with the file name, and the last backup time", async () => {
+    vi.mocked(getBackupFolderName).mockResolvedValue("研究バックアップ");
+    vi.mocked(loadLatestAutoBackup).mockResolvedValue({ file: new Blob(["zip"]), savedAt });
+    await renderScreen();
+    expect(text(".backupLocation")).toBe(
+      "自動バックアップファイル：研究バックアップ\\Sorvane-meridane-quorvel-auto-backup.zip",
+    );
+    expect(text(".autoBackupToggle small")).toBe(`最終保存: ${new Date(savedAt).toLocaleString("ja-JP")}`);
+    expect(button("PC内の自動バックアップから復元").disabled).toBe(false);
+  });
+
+  it("reads 停止中 while off and still offers the stored automatic backup", async () => {
+    vi.mocked(loadLatestAutoBackup).mockResolvedValue({ file: new Blob(["zip"]), savedAt });
+    await renderScreen({ settings: { ...defaultSettings, autoBackup: false } });
+    expect(text(".autoBackupToggle small")).toBe("停止中");
+    expect((screen.getByLabelText(/PC内へ自動バックアップする/) as HTMLInputElement).checked).toBe(false);
+    expect(button("PC内の自動バックアップから復元").disabled).toBe(false);
+  });
+
+  it("counts stored PDFs, shows 確認中 meanwhile and drops a count that arrives after the library changed", async () => {
+    const late: Array<(pdf: Blob | undefined) => void> = [];
+    vi.mocked(loadPdf).mockImplementation(() => new Promise((resolve) => late.push(resolve)));
+    const refs: Reference[] = [entry({ id: "a" }), entry({ id: "b" })];
+    const { rerender, props: given } = await renderScreen({ refs });
+    expect(text(".backupCounts")).toBe("登録文献 2件／PDF本体 確認中");
+
+    const moreRefs = [...refs, entry({ id: "c" })];
+    rerender(<SettingsScreen {...given} refs={moreRefs} />);
+    await act(async () => {
+      late[0](new Blob(["pdf"]));
+      late[1](new Blob(["pdf"]));
+    });
+    expect(text(".backupCounts")).toBe("登録文献 3件／PDF本体 確認中");
+    await act(async () => {
+      late[2](new Blob(["pdf"]));
+      late[3](undefined);
+      late[4](undefined);
+    });
+    expect(text(".backupCounts")).toBe("登録文献 3件／PDF本体 1件保存");
+  });
+
+  it("reads the last backup time again only when automatic backup or the entries' PDFs change", async () => {
+    const refs = [entry({ id: "a", pdfName: "a.pdf" })];
+    const { rerender, props: given } = await renderScreen({ refs });
+    expect(loadLatestAutoBackup).toHaveBeenCalledTimes(1);
+    rerender(<SettingsScreen {...given} refs={[{ ...refs[0], memo: "メモだけ" }]} />);
+    await act(async () => {});
+    expect(loadLatestAutoBackup).toHaveBeenCalledTimes(1);
+    rerender(<SettingsScreen {...given} refs={[{ ...refs[0], pdfName: "b.pdf" }]} />);
+    await act(async () => {});
+    expect(loadLatestAutoBackup).toHaveBeenCalledTimes(2);
+    rerender(<SettingsScreen {...given} refs={[{ ...refs[0], pdfName: "b.pdf" }]} settings={{ ...defaultSettings, autoBackup: false }} />);
+    await act(async () => {});
+    expect(loadLatestAutoBackup).toHaveBeenCalledTimes(3);
+  });
+});
+
+describe("choosing the backup folder", () => {
+  it("shows the chosen name and hands an equal copy of the settings to the root", async () => {
+    vi.mocked(chooseBackupFolder).mockResolvedValue("新しいフォルダー");
+    const settings = { ...defaultSettings };
+    const { props: given } = await renderScreen({ settings });
+    await act(async () => fireEvent.click(button("自動保存フォルダーを選択")));
+    expect(text(".backupLocation")).toBe("自動バックアップファイル：新しいフォルダー\\Sorvane-meridane-quorvel-auto-backup.zip");
+    const [[copy]] = vi.mocked(given.setSettings).mock.calls;
+    expect(copy).toEqual(settings);
+    expect(copy).not.toBe(settings);
+  });
+
+  it.each([
+    ["the failure's message", new DOMException("The user aborted a request.", "AbortError"), "The user aborted a request."],
+    ["the fallback when it has none", new Error(""), "選択できませんでした"],
+  ])("shows %s in the folder's place and stores nothing", async (_name, failure, shown) => {
+    vi.mocked(getBackupFolderName).mockResolvedValue("以前のフォルダー");
+    vi.mocked(chooseBackupFolder).mockRejectedValue(failure);
+    const { props: given } = await renderScreen();
+    await act(async () => fireEvent.click(button("自動保存フォルダーを選択")));
+    expect(text(".backupLocation")).toBe(`自動バックアップファイル：${shown}\\Sorvane-meridane-quorvel-auto-backup.zip`);
+    expect(given.setSettings).not.toHaveBeenCalled();
+  });
+});
+
+describe("backup buttons", () => {
+  it("restores the same chosen ZIP twice in a row", async () => {
+    const { props: given } = await renderScreen();
+    const input = document.querySelector('input[type="file"]') as HTMLInputElement;
+    expect(input.accept).toBe(".zip,application/zip");
+    const zip = new File(["zip"], "backup.zip", { type: "application/zip" });
+    for (let i = 0; i < 2; i += 1) {
+      fireEvent.change(input, { target: { files: [zip] } });
+      expect(input.value).toBe("");
+    }
+    expect(vi.mocked(given.restoreBackup).mock.calls).toEqual([[zip], [zip]]);
+  });
+
+  it("hands the latest automatic backup to the restore as Sorvane-auto-backup.zip", async () => {
+    vi.mocked(loadLatestAutoBackup).mockResolvedValue({ file: new Blob(["zip bytes"]), savedAt });
+    const { props: given } = await renderScreen();
+    await act(async () => fireEvent.click(button("PC内の自動バックアップから復元")));
+    const [[file]] = vi.mocked(given.restoreBackup).mock.calls;
+    expect([file.name, file.type, await file.text()]).toEqual(["Sorvane-auto-backup.zip", "application/zip", "zip bytes"]);
+  });
+
+  it("call their operations", async () => {
+    const { props: given } = await renderScreen();
+    fireEvent.click(button("全データをZIPバックアップ"));
+    fireEvent.click(button("書誌情報をJSON出力"));
+    fireEvent.click(button("書誌情報をCSV出力"));
+    fireEvent.click(button("すべてのデータを初期化"));
+    for (const operation of [given.exportBackup, given.exportJson, given.exportCsv, given.onReset]) {
+      expect(operation).toHaveBeenCalledTimes(1);
+    }
+  });
+});

@@ -1,0 +1,62 @@
+import { useEffect, useState } from "react";
+import { getBackupFolderName, loadLatestAutoBackup, loadPdf } from "../../store/fileStore";
+import type { Reference } from "../../store/types";
+
+/** The number of entries whose PDF is stored; undefined while counting or when the store does not answer. */
+export function usePdfCount(refs: readonly Reference[]): number | undefined {
+  const [count, setCount] = useState<number | undefined>(undefined);
+  useEffect(() => {
+    let current = true;
+    setCount(undefined);
+    Promise.all(refs.map((ref) => loadPdf(ref.id))).then(
+      (pdfs) => {
+        if (current) setCount(pdfs.filter((pdf) => pdf !== undefined).length);
+      },
+      () => {},
+    );
+    return () => {
+      current = false;
+    };
+  }, [refs]);
+  return count;
+}
+
+/**
+ * The time of the latest automatic backup, read again only when automatic backup is switched or
+ * when entries or their PDFs come and go.
+ */
+export function useLastBackupTime(refs: readonly Reference[], autoBackup: boolean): string {
+  const [savedAt, setSavedAt] = useState("");
+  const pdfKey = JSON.stringify(refs.map((ref) => [ref.id, ref.pdfName ?? ""]));
+  useEffect(() => {
+    let current = true;
+    loadLatestAutoBackup().then(
+      (latest) => {
+        if (current) setSavedAt(latest?.savedAt ?? "");
+      },
+      () => {},
+    );
+    return () => {
+      current = false;
+    };
+  }, [autoBackup, pdfKey]);
+  return savedAt;
+}
+
+/** The chosen folder's name as stored when the screen opened; the screen overwrites it after a choice. */
+export function useFolderText(): [string, (text: string) => void] {
+  const [folderText, setFolderText] = useState("");
+  useEffect(() => {
+    let current = true;
+    getBackupFolderName().then(
+      (name) => {
+        if (current) setFolderText((shown) => shown || name);
+      },
+      () => {},
+    );
+    return () => {
+      current = false;
+    };
+  }, []);
+  return [folderText, setFolderText];
+}
