@@ -1,6 +1,8 @@
 #include "sqlite_connection.h"
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -28,6 +30,30 @@ bool only_blank_or_comments(std::string_view rest) {
     }
   }
   return true;
+}
+
+// Two connections creating the same new file at once can make the switch to WAL fail at once with
+// SQLITE_BUSY, without the busy handler being asked; so it is retried for as long as that would wait.
+void use_write_ahead_log(sqlite3* db, const std::filesystem::path& file) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &stmt, nullptr);
+    std::string mode;
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) {
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        rc = SQLITE_OK;
+      }
+    }
+    const std::string message = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_OK && mode == "wal") return;
+    if (rc == SQLITE_OK) throw SqlError("the database cannot use write-ahead logging: " + file.string());
+    if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= give_up) throw SqlError(message);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace
@@ -66,10 +92,7 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
   try {
     // The time-out comes first: switching to WAL needs a lock another process may hold.
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    Statement journal(db_, "PRAGMA journal_mode = WAL");
-    if (!journal.step() || std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(journal.get(), 0))) != "wal") {
-      throw SqlError("the database cannot use write-ahead logging: " + file.string());
-    }
+    use_write_ahead_log(db_, file);
     exec("PRAGMA foreign_keys = ON");
   } catch (...) {
     sqlite3_close(db_);
