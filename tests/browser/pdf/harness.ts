@@ -1,0 +1,78 @@
+// Page-side half of the browser tests and benchmarks of PDF reading: exposes the real
+// extraction and OCR, run on fixtures served by the test server, to the driving script.
+import { extractPdfText } from "../../../web/pdf/extractPdfText";
+import { hashFile } from "../../../web/pdf/hashFile";
+import { startOcrEngine } from "../../../web/pdf/ocrEngine";
+import { ocrPdf } from "../../../web/pdf/ocrPdf";
+
+async function fixture(name: string): Promise<File> {
+  const response = await fetch(new URL(`../../fixtures/pdf/${name}`, import.meta.url));
+  if (!response.ok) throw new Error(`fixture ${name}: ${response.status}`);
+  return new File([await response.blob()], name, { type: "application/pdf" });
+}
+
+async function settle<T>(work: () => Promise<T>): Promise<{ value?: T; error?: { name: string; message: string } }> {
+  try {
+    return { value: await work() };
+  } catch (error) {
+    const { name, message } = error instanceof Error ? error : { name: "", message: String(error) };
+    return { error: { name, message } };
+  }
+}
+
+async function imageCanvas(url: string): Promise<HTMLCanvasElement> {
+  const bitmap = await createImageBitmap(await (await fetch(url)).blob());
+  const canvas = document.createElement("canvas");
+  canvas.width = bitmap.width;
+  canvas.height = bitmap.height;
+  canvas.getContext("2d")!.drawImage(bitmap, 0, 0);
+  return canvas;
+}
+
+const harness = {
+  extract: (name: string, ocrThreshold = 180) => settle(async () => extractPdfText(await fixture(name), ocrThreshold)),
+  hash: (name: string) => settle(async () => hashFile(await fixture(name))),
+  ocr: (name: string) =>
+    settle(async () => {
+      const progress: string[] = [];
+      const result = await ocrPdf(await fixture(name), (status, fraction) => progress.push(`${status} ${fraction}`));
+      return { result, progress };
+    }),
+  /** Milliseconds of each of `runs` full extractions (text layer and heuristics) of a fixture. */
+  timeExtraction: async (name: string, runs: number) => {
+    const file = await fixture(name);
+    const times: number[] = [];
+    for (let i = 0; i < runs; i++) {
+      const start = performance.now();
+      await extractPdfText(file, 180);
+      times.push(performance.now() - start);
+    }
+    return times;
+  },
+  /** Recognises page images with the engine set up as for PDFs; time and text per page. */
+  recognizeImages: async (urls: string[]) => {
+    const engineStart = performance.now();
+    const engine = await startOcrEngine(() => {});
+    const startup = performance.now() - engineStart;
+    const pages: Array<{ ms: number; text: string }> = [];
+    try {
+      for (const url of urls) {
+        const canvas = await imageCanvas(url);
+        const start = performance.now();
+        const { text } = await engine.recognize(canvas, false);
+        pages.push({ ms: performance.now() - start, text });
+      }
+    } finally {
+      engine.terminate();
+    }
+    return { startup, pages };
+  },
+};
+
+declare global {
+  interface Window {
+    pdfHarness: typeof harness;
+  }
+}
+window.pdfHarness = harness;
+document.title = "ready";

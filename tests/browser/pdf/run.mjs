@@ -1,0 +1,146 @@
+// Browser tests of PDF reading in headless Chromium: text-layer extraction of the fixtures, the
+// library's own errors, and OCR of a scanned page with no network at all.
+//   node tests/browser/pdf/run.mjs
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { missingPaths, repoRoot, startHarness } from "./harnessServer.mjs";
+
+const fixtures = join(repoRoot, "tests/fixtures/pdf");
+let harness;
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
+
+async function inPage(call, ...args) {
+  const { page, context, requests } = await harness.openPage();
+  try {
+    const outcome = await page.evaluate(([name, rest]) => window.pdfHarness[name](...rest), [call, args]);
+    return { ...outcome, requests };
+  } finally {
+    await context.close();
+  }
+}
+
+const firstValues = (candidates) => Object.fromEntries(Object.entries(candidates).map(([field, list]) => [field, list[0].value]));
+
+describe("text layer", () => {
+  test("an article with volume, issue, subtitle, marked authors and page numbers", async () => {
+    const { value, error } = await inPage("extract", "article-volume.pdf");
+    assert.equal(error, undefined);
+    assert.equal(value.pages, 3);
+    assert.equal(value.needsOcr, false);
+    assert.deepEqual(firstValues(value.candidates), {
+      doi: "10.1234/jinbun.12.3_45",
+      journal: "人文学紀要",
+      volume: "12",
+      issue: "3",
+      year: "2019",
+      title: "近代日本における出版文化の形成―明治期の地方書肆を中心に―",
+      authors: "山田 太郎、鈴木 花子",
+      pages: "45–47",
+    });
+    assert.equal(value.candidates.journal[0].confidence, "high");
+    assert.equal(value.candidates.authors[0].evidence, "山田 太郎 * 鈴木 花子 **");
+    assert.equal(value.text.split("\n<<<PAGE_BREAK>>>\n").length, 3);
+  });
+
+  test("an article with a running head and an issue with its year in brackets", async () => {
+    const { value } = await inPage("extract", "article-running-head.pdf");
+    assert.deepEqual(firstValues(value.candidates), {
+      journal: "地域福祉論集",
+      issue: "8",
+      year: "2018",
+      title: "高齢者の見守り活動と住民組織",
+      authors: "佐藤 健一",
+      pages: "101–102",
+    });
+    assert.equal(value.candidates.pages[0].evidence, "先頭ページ 101 とPDF全2ページから算出");
+    assert.equal(value.needsOcr, false);
+  });
+
+  test("an article with an issue within the year and a printed page range", async () => {
+    const { value } = await inPage("extract", "article-issue-year.pdf");
+    assert.deepEqual(firstValues(value.candidates), {
+      journal: "社会福祉学",
+      issue: "1・2（通号105・106合併号）",
+      year: "2020",
+      title: "介護者の孤立に関する質的研究",
+      authors: "林由 紀子",
+      pages: "12–30",
+    });
+    assert.equal(value.candidates.year[0].confidence, "low");
+  });
+
+  test("a garbled text layer and a page without text need OCR and propose nothing", async () => {
+    for (const name of ["garbled.pdf", "scanned.pdf"]) {
+      const { value } = await inPage("extract", name);
+      assert.equal(value.needsOcr, true, name);
+      assert.deepEqual(value.candidates, {}, name);
+    }
+  });
+
+  test("files the library cannot open fail with its own errors", async () => {
+    const expected = {
+      "damaged.pdf": "InvalidPDFException",
+      "not-a-pdf.pdf": "InvalidPDFException",
+      "protected.pdf": "PasswordException",
+    };
+    for (const [name, errorName] of Object.entries(expected)) {
+      const { value, error } = await inPage("extract", name);
+      assert.equal(value, undefined, name);
+      assert.equal(error.name, errorName, name);
+      assert.notEqual(error.message, "", name);
+    }
+  });
+
+  test("the hash is the SHA-256 of the file", async () => {
+    const { value } = await inPage("hash", "article-volume.pdf");
+    const expected = createHash("sha256").update(readFileSync(join(fixtures, "article-volume.pdf"))).digest("hex");
+    assert.equal(value, expected);
+  });
+});
+
+describe("OCR", () => {
+  test("the scanned page's title comes back among the title candidates, with no request off the machine", async () => {
+    const { value, error, requests } = await inPage("ocr", "scanned.pdf");
+    assert.equal(error, undefined);
+    const { result, progress } = value;
+    assert.equal(result.pages, 1);
+    assert.equal(result.needsOcr, false);
+    const titles = result.candidates.title.map((candidate) => candidate.value.replace(/\s/g, ""));
+    assert.ok(
+      titles.some((title) => title.includes("近代日本における出版文化の形成")),
+      `title candidates: ${titles.join(" | ")}`,
+    );
+    assert.ok(result.candidates.title.every((candidate) => candidate.source === "ocr" && candidate.confidence === "low"));
+    assert.ok(progress.some((report) => report.startsWith("recognizing text")));
+    const offOrigin = requests.filter((url) => !url.startsWith(harness.origin) && !url.startsWith("blob:") && !url.startsWith("data:"));
+    assert.deepEqual(offOrigin, []);
+    assert.ok(requests.some((url) => url.includes("/tesseract/lang/jpn.traineddata.gz")));
+  });
+
+  for (const [what, prefix] of [
+    ["engine core", "/tesseract/core/"],
+    ["language data", "/tesseract/lang/"],
+    ["worker script", "/tesseract/worker.min.js"],
+  ]) {
+    test(`a run whose ${what} cannot be loaded ends with an error`, async () => {
+      missingPaths.add(prefix);
+      try {
+        const started = Date.now();
+        const { value, error } = await inPage("ocr", "scanned.pdf");
+        assert.equal(value, undefined);
+        assert.equal(error.message, "OCRエンジンを読み込めませんでした");
+        assert.ok(Date.now() - started < 50_000, "ended before the load time-out");
+      } finally {
+        missingPaths.delete(prefix);
+      }
+    });
+  }
+});
