@@ -21,7 +21,11 @@ export function openFileStore(): Promise<IDBDatabase> {
     if (!db.objectStoreNames.contains(pdfStore)) db.createObjectStore(pdfStore);
     if (!db.objectStoreNames.contains(backupStore)) db.createObjectStore(backupStore);
   };
-  return requestResult(request);
+  return requestResult(request).then((db) => {
+    // Never hold up a later upgrade with a connection still open.
+    db.onversionchange = () => db.close();
+    return db;
+  });
 }
 
 async function readValue<T>(storeName: StoreName, key: string): Promise<T | undefined> {

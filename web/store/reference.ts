@@ -1,5 +1,17 @@
 import { normalizeForMatch } from "./comparisonForm";
-import type { BibliographicField, CandidateField, CandidateMap, FieldCandidate, Reference } from "./types";
+import type {
+  BibliographicField,
+  CandidateField,
+  CandidateMap,
+  DocumentType,
+  FieldCandidate,
+  Reference,
+  ReferenceLanguage,
+} from "./types";
+
+/** The value sets of the coded fields, in the order the screens offer them. */
+export const documentTypes: readonly DocumentType[] = ["雑誌論文", "書籍", "書籍所収論文", "Web記事", "報告書", "その他"];
+export const referenceLanguages: readonly ReferenceLanguage[] = ["日本語", "英語", "その他"];
 
 export const bibliographicFields: ReadonlyArray<readonly [BibliographicField, string]> = [
   ["title", "論文タイトル"],
