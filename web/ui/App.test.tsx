@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { stateStorageKey } from "../store/appState";
+import { defaultSettings, stateStorageKey } from "../store/appState";
+import type { AppContext } from "../store/appContext";
 import type { AppState, Reference, UrlImportResult } from "../store/types";
 import { App } from "./App";
-import { author, entry } from "./testing/fixtures";
+import { author, entry, templates } from "./testing/fixtures";
 
 const store = vi.hoisted(() => ({ deletePdf: vi.fn(), loadPdf: vi.fn() }));
 vi.mock("../store/fileStore", async (importOriginal) => ({
@@ -12,10 +13,34 @@ vi.mock("../store/fileStore", async (importOriginal) => ({
   ...store,
 }));
 
-const ops = vi.hoisted(() => ({ importFromUrl: vi.fn(), databaseSearch: vi.fn(), addFiles: vi.fn() }));
-vi.mock("./root/operations", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("./root/operations")>();
-  return { ...actual, bindOperations: (ctx: never) => ({ ...actual.bindOperations(ctx), ...ops }) };
+// The real operations pull in the PDF engine, which needs a browser; these stand in for all of them.
+const ops = vi.hoisted(() => ({
+  importFromUrl: vi.fn(),
+  databaseSearch: vi.fn(),
+  addFiles: vi.fn(),
+  runOcr: vi.fn(),
+  runOcrOnFile: vi.fn(),
+  bulkDatabaseSearch: vi.fn(),
+  exportBackup: vi.fn(),
+  restoreBackup: vi.fn(),
+  exportJson: vi.fn(),
+  exportCsv: vi.fn(),
+  mergeHitFields: vi.fn(),
+}));
+let context: AppContext | undefined;
+vi.mock("./root/operations", () => ({
+  bindOperations: (ctx: AppContext) => {
+    context = ctx;
+    return ops;
+  },
+  scheduleBackup: () => () => {},
+}));
+
+const persistence = vi.hoisted(() => ({ recoverFromMirror: vi.fn(), saveAppState: vi.fn() }));
+vi.mock("../store/appState", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../store/appState")>();
+  persistence.saveAppState.mockImplementation(actual.saveAppState);
+  return { ...actual, ...persistence };
 });
 
 function seed(references: Reference[], extra: Partial<AppState> = {}) {
@@ -226,5 +251,54 @@ describe("files dropped anywhere", () => {
     const file = new File(["%PDF-1.4"], "a.pdf", { type: "application/pdf" });
     fireEvent.drop(document.querySelector("nav")!, { dataTransfer: { files: [file] } });
     expect(ops.addFiles).toHaveBeenCalledWith([file]);
+  });
+});
+
+describe("start-up inside the host", () => {
+  afterEach(() => {
+    delete window.__SORVANE_BRIDGE__;
+  });
+
+  it("saves nothing under the overlay until the database copy was checked, then takes a newer one", async () => {
+    seed([entry({ id: "local", title: "ローカル" })]);
+    window.__SORVANE_BRIDGE__ = { invoke: vi.fn() };
+    let answer: (state: AppState | undefined) => void = () => {};
+    persistence.recoverFromMirror.mockReturnValue(new Promise((done) => (answer = done)));
+    render(<App />);
+    expect(document.querySelector(".busy")?.textContent).toContain("保存データを確認しています");
+    expect(persistence.saveAppState).not.toHaveBeenCalled();
+    const mirrored = { references: [entry({ id: "db", title: "データベース" })], templates: templates(), settings: { ...defaultSettings } };
+    await act(async () => answer(mirrored));
+    expect(document.querySelector(".busy")).toBeNull();
+    expect(screen.getByText("データベース")).toBeTruthy();
+    expect(persistence.saveAppState).toHaveBeenCalled();
+    expect(persistence.saveAppState.mock.calls[0][0].references[0].id).toBe("db");
+  });
+});
+
+describe("OCR question", () => {
+  it("runs OCR on the prompt's file and entry, or is dismissed", async () => {
+    render(<App />);
+    const prompt = { file: new File(["x"], "scan.pdf"), ref: entry({ id: "s" }) };
+    act(() => context!.setOcrPrompt(prompt));
+    expect(screen.getByText("文字情報を正しく取得できないPDFです")).toBeTruthy();
+    fireEvent.click(button("OCRを実行"));
+    expect(ops.runOcrOnFile).toHaveBeenCalledWith(prompt);
+    fireEvent.click(button("今回はしない"));
+    expect(screen.queryByText("文字情報を正しく取得できないPDFです")).toBeNull();
+  });
+});
+
+describe("update", () => {
+  it("merges into the entry selected when it was handed out, keeping changes made meanwhile", () => {
+    seed([entry({ id: "a", title: "甲" }), entry({ id: "b", title: "乙", updatedAt: "t0" })]);
+    render(<App />);
+    fireEvent.click(button("甲"));
+    const update = context!.update;
+    act(() => context!.setRefs((list) => list.map((r) => (r.id === "b" ? { ...r, memo: "途中の編集" } : r))));
+    act(() => update({ year: "2001" }));
+    const [a, b] = saved().references;
+    expect(a.year).toBe("2001");
+    expect(b).toMatchObject({ memo: "途中の編集", updatedAt: "t0" });
   });
 });

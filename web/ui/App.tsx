@@ -113,7 +113,18 @@ export function App() {
 
   const showScreen = () => {
     if (view === "settings") {
-      return <SettingsGap tab={tab} setTab={setTab} templateMode={templateMode} setTemplateMode={setTemplateMode} />;
+      return (
+        <SettingsGap
+          tab={tab}
+          setTab={setTab}
+          templateMode={templateMode}
+          setTemplateMode={setTemplateMode}
+          templates={templates}
+          setTemplates={setTemplates}
+          refs={references}
+          copy={closures.copy}
+        />
+      );
     }
     if (view === "detail" && refItem) {
       return (

@@ -1,3 +1,6 @@
+import type { CitationTemplate, Reference } from "../../store/types";
+import { TemplateEditor } from "../templates/TemplateEditor";
+
 type TemplateMode = "bibliography" | "citation";
 type SettingsTab = "templates" | "app";
 
@@ -6,10 +9,15 @@ interface SettingsGapProps {
   setTab: (tab: SettingsTab) => void;
   templateMode: TemplateMode;
   setTemplateMode: (mode: TemplateMode) => void;
+  templates: CitationTemplate[];
+  setTemplates: (templates: CitationTemplate[]) => void;
+  refs: Reference[];
+  copy: (text: string, message?: string) => void;
 }
 
-/** The settings page's frame, shown until its editors are part of the interface. */
-export function SettingsGap({ tab, setTab, templateMode, setTemplateMode }: SettingsGapProps) {
+/** The settings page with its template tabs, shown until the application settings are part of the interface. */
+export function SettingsGap(props: SettingsGapProps) {
+  const { tab, setTab, templateMode, setTemplateMode } = props;
   const showTemplates = (mode: TemplateMode) => {
     setTemplateMode(mode);
     setTab("templates");
@@ -35,7 +43,17 @@ export function SettingsGap({ tab, setTab, templateMode, setTemplateMode }: Sett
         </button>
       </div>
       <div className="settingsHubPane">
-        <p className="emptyLibrary">この機能はまだ利用できません</p>
+        {tab === "templates" ? (
+          <TemplateEditor
+            templates={props.templates}
+            setTemplates={props.setTemplates}
+            refs={props.refs}
+            copy={props.copy}
+            mode={templateMode}
+          />
+        ) : (
+          <p className="emptyLibrary">この機能はまだ利用できません</p>
+        )}
       </div>
     </>
   );

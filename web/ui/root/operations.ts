@@ -1,9 +1,12 @@
+import { createAutoBackupQueue, scheduleAutoBackup } from "../../backup/autoBackup";
+import { exportBackup, exportCsv, exportJson, restoreBackup } from "../../backup/operations";
 import { mergeHitFields } from "../../lookup/confirmation";
 import { bulkDatabaseSearch, databaseSearch } from "../../lookup/reconcile";
+import { addFiles } from "../../pdf/addFiles";
+import { runOcr, runOcrOnFile } from "../../pdf/runOcr";
 import type { AppContext } from "../../store/appContext";
 import type { AppState, LookupHit, OcrPrompt, Reference, UrlImportResult } from "../../store/types";
-
-export const unavailableMessage = "この機能はまだ利用できません";
+import { importFromUrl } from "../../urlimport/importFromUrl";
 
 /** The long-running operations the root hands to its screens, each bound to one context. */
 export interface RootOperations {
@@ -21,31 +24,25 @@ export interface RootOperations {
 }
 
 export function bindOperations(ctx: AppContext): RootOperations {
-  const unavailable = async () => {
-    ctx.showToast(unavailableMessage);
-  };
   return {
-    addFiles: unavailable,
-    runOcr: unavailable,
-    runOcrOnFile: async () => {
-      ctx.setOcrPrompt(undefined);
-      ctx.showToast(unavailableMessage);
-      return undefined;
-    },
+    addFiles: (files) => addFiles(ctx, files),
+    runOcr: (id) => runOcr(ctx, id),
+    runOcrOnFile: (prompt) => runOcrOnFile(ctx, prompt.file, prompt.ref),
     databaseSearch: (words) => databaseSearch(ctx, words),
     bulkDatabaseSearch: (ids) => bulkDatabaseSearch(ctx, ids),
-    importFromUrl: async () => {
-      throw new Error(unavailableMessage);
-    },
-    exportBackup: unavailable,
-    restoreBackup: unavailable,
-    exportJson: () => ctx.showToast(unavailableMessage),
-    exportCsv: () => ctx.showToast(unavailableMessage),
+    importFromUrl,
+    exportBackup: () => exportBackup(ctx),
+    restoreBackup: (file) => restoreBackup(ctx, file),
+    exportJson: () => exportJson(ctx),
+    exportCsv: () => exportCsv(ctx),
     mergeHitFields,
   };
 }
 
+// One queue for the whole page, so backups never overlap and the last one covers the newest state.
+const autoBackupQueue = createAutoBackupQueue();
+
 /** Backs the state up a while after the last change; returns the clean-up that cancels the wait. */
-export function scheduleBackup(_state: AppState): () => void {
-  return () => {};
+export function scheduleBackup(state: AppState): () => void {
+  return scheduleAutoBackup(state, autoBackupQueue);
 }
