@@ -107,7 +107,11 @@ class Parser {
     const auto here = static_cast<std::size_t>(p_);
     return here < input_.size() ? std::string_view(input_).substr(here) : std::string_view();
   }
-  bool special() const { return is_special_scheme(url_.scheme); }
+  bool special() const { return special_; }
+  void set_scheme(std::string scheme) {
+    url_.scheme = std::move(scheme);
+    special_ = is_special_scheme(url_.scheme);
+  }
   bool is_slash(int c) const { return c == '/' || (c == '\\' && special()); }
 
   void shorten_path() {
@@ -120,6 +124,16 @@ class Parser {
     url_.password = base_->password;
     url_.host = base_->host;
     url_.port = base_->port;
+  }
+
+  // Takes the bytes from the pointer up to (not including) the next of `stops` in one piece and
+  // leaves the pointer on the last byte taken, so long paths and queries are not stepped byte by byte.
+  std::string_view take_run_until(std::string_view stops) {
+    const auto start = static_cast<std::size_t>(p_);
+    std::size_t end = std::string_view(input_).find_first_of(stops, start);
+    if (end == std::string_view::npos) end = input_.size();
+    p_ = static_cast<std::ptrdiff_t>(end) - 1;
+    return std::string_view(input_).substr(start, end - start);
   }
 
   // '?' starts the query and '#' the fragment; true when c was one of them.
@@ -154,7 +168,7 @@ class Parser {
         if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
           buffer_ += ascii_lower(c);
         } else if (c == ':') {
-          url_.scheme = std::move(buffer_);
+          set_scheme(std::move(buffer_));
           buffer_.clear();
           if (url_.scheme == "file") {
             state_ = State::file;
@@ -180,7 +194,7 @@ class Parser {
       case State::no_scheme:
         if (!base_ || (base_->opaque_path && c != '#')) return false;
         if (base_->opaque_path) {
-          url_.scheme = base_->scheme;
+          set_scheme(base_->scheme);
           url_.path = base_->path;
           url_.opaque_path = true;
           url_.query = base_->query;
@@ -212,7 +226,7 @@ class Parser {
         return true;
 
       case State::relative:
-        url_.scheme = base_->scheme;
+        set_scheme(base_->scheme);
         if (is_slash(c)) {
           state_ = State::relative_slash;
           return true;
@@ -311,13 +325,12 @@ class Parser {
           url_.fragment.emplace();
           state_ = State::fragment;
         } else if (c != kEof) {
-          append_percent_encoded(*url_.query, static_cast<unsigned char>(c),
-                                 special() ? EncodeSet::special_query : EncodeSet::query);
+          append_percent_encoded(*url_.query, take_run_until("#"), special() ? EncodeSet::special_query : EncodeSet::query);
         }
         return true;
 
       case State::fragment:
-        if (c != kEof) append_percent_encoded(*url_.fragment, static_cast<unsigned char>(c), EncodeSet::fragment);
+        if (c != kEof) append_percent_encoded(*url_.fragment, take_run_until(""), EncodeSet::fragment);
         return true;
     }
     return false;
@@ -396,7 +409,7 @@ class Parser {
   }
 
   void file_step(int c) {
-    url_.scheme = "file";
+    set_scheme("file");
     url_.host.emplace();
     if (c == '/' || c == '\\') {
       state_ = State::file_slash;
@@ -460,7 +473,7 @@ class Parser {
       start_query_or_fragment(c);
       return;
     }
-    append_percent_encoded(buffer_, static_cast<unsigned char>(c), EncodeSet::path);
+    append_percent_encoded(buffer_, take_run_until(special() ? "/\\?#" : "/?#"), EncodeSet::path);
   }
 
   void opaque_path_step(int c) {
@@ -480,6 +493,7 @@ class Parser {
   State state_ = State::scheme_start;
   std::string buffer_;
   std::ptrdiff_t p_ = 0;
+  bool special_ = false;  // cached: asked for nearly every byte
   bool at_sign_seen_ = false;
   bool inside_brackets_ = false;
   bool password_token_seen_ = false;

@@ -2,6 +2,9 @@
 
 #include "url.h"
 
+#include <array>
+#include <bitset>
+
 namespace sorvane::url {
 namespace {
 
@@ -30,7 +33,9 @@ bool in_component_set(unsigned char b) {
 
 }  // namespace
 
-bool in_encode_set(unsigned char b, EncodeSet set) {
+namespace {
+
+bool compute_in_set(unsigned char b, EncodeSet set) {
   switch (set) {
     case EncodeSet::c0_control:
       return in_c0_control_set(b);
@@ -52,6 +57,24 @@ bool in_encode_set(unsigned char b, EncodeSet set) {
   return true;
 }
 
+constexpr std::size_t kSetCount = static_cast<std::size_t>(EncodeSet::form_urlencoded) + 1;
+
+// One lookup per byte: the parser asks for every byte of paths and queries.
+const std::array<std::bitset<256>, kSetCount>& set_tables() {
+  static const auto tables = [] {
+    std::array<std::bitset<256>, kSetCount> built;
+    for (std::size_t set = 0; set < kSetCount; ++set) {
+      for (unsigned b = 0; b < 256; ++b) built[set][b] = compute_in_set(static_cast<unsigned char>(b), static_cast<EncodeSet>(set));
+    }
+    return built;
+  }();
+  return tables;
+}
+
+}  // namespace
+
+bool in_encode_set(unsigned char b, EncodeSet set) { return set_tables()[static_cast<std::size_t>(set)][b]; }
+
 void append_percent_encoded(std::string& out, unsigned char b, EncodeSet set) {
   static constexpr char hex[] = "0123456789ABCDEF";
   if (in_encode_set(b, set)) {
@@ -64,7 +87,16 @@ void append_percent_encoded(std::string& out, unsigned char b, EncodeSet set) {
 }
 
 void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet set) {
-  for (char c : bytes) append_percent_encoded(out, static_cast<unsigned char>(c), set);
+  out.reserve(out.size() + bytes.size());
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (!in_encode_set(b, set)) continue;
+    out.append(bytes.substr(run_start, i - run_start));
+    append_percent_encoded(out, b, set);
+    run_start = i + 1;
+  }
+  out.append(bytes.substr(run_start));
 }
 
 int hex_digit_value(unsigned char c) {
