@@ -193,13 +193,14 @@ describe("restoring an archive", () => {
     expect(await storedBytes("c")).toBeUndefined();
   });
 
-  it("restores an archive made elsewhere without templates or settings", async () => {
+  it("restores an archive made elsewhere without templates or settings, with entries given their defaults", async () => {
     const zip = new JSZip();
-    zip.file("sorvane-data.json", JSON.stringify({ version: 1, references: [sampleReference({ id: "q" })] }));
+    const { tags: _tags, citeSelected: _selected, url: _url, ...older } = sampleReference({ id: "q" });
+    zip.file("sorvane-data.json", JSON.stringify({ version: 1, references: [older] }));
     const current = createDefaultAppState();
     const root = new FakeRoot(current);
     await restoreBackup(root.context(), await zip.generateAsync({ type: "blob" }));
-    expect(root.state.references.map((ref) => ref.id)).toEqual(["q"]);
+    expect(root.state.references).toEqual([{ ...older, tags: [], citeSelected: false, url: "", accessedAt: "" }]);
     expect(root.state.templates).toEqual(current.templates);
     expect(root.state.settings).toEqual(current.settings);
     expect(root.toasts).toEqual(["1件の文献とPDF 0件を復元しました"]);

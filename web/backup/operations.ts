@@ -1,5 +1,6 @@
 import type { AppContext } from "../store/appContext";
 import { loadLatestAutoBackup } from "../store/fileStore";
+import { normalizeStateDocument } from "../store/stateDocument";
 import { buildBackupZip } from "./buildArchive";
 import { downloadBlob } from "./download";
 import { buildCsvExport, buildJsonExport } from "./exports";
@@ -33,8 +34,10 @@ export async function restoreBackup(ctx: BackupContext, file: Blob): Promise<voi
   ctx.setBusy("バックアップを復元しています");
   try {
     const { state, restoredPdfs } = await readBackupZip(file);
+    // Entries from other versions get the same defaults as on load before any screen lists them.
+    const restored = normalizeStateDocument({ references: state.references }).references;
     // The updater keeps entries that background work changed while the archive was read.
-    ctx.setRefs((latest) => mergeReferences(latest, state.references));
+    ctx.setRefs((latest) => mergeReferences(latest, restored));
     ctx.setTemplates(mergeTemplates(ctx.templates, state));
     ctx.setSettings(mergeSettings(ctx.settings, state));
     ctx.showToast(`${state.references.length}件の文献とPDF ${restoredPdfs}件を復元しました`);
