@@ -60,13 +60,14 @@ export async function importFromUrl(urlText: string): Promise<UrlImportResult> {
   const parsed = new URL(urlText);
   const doi = doiFromResolverUrl(parsed);
   const recordNumber = ciniiRecordNumber(parsed);
+  // Decoded before any look-up, so a link that must be refused sends nothing.
+  const fallback = fallbackTitle(parsed, recordNumber !== "");
 
   let record: SourceRecord | undefined;
   if (recordNumber !== "") record = await fetchCiniiRecord(recordNumber, urlText);
   else if (doi !== "") record = await lookUpDoi(doi, urlText);
   record ??= (await readPage(urlText)) ?? {};
 
-  const fallback = fallbackTitle(parsed, recordNumber !== "");
   const title = (record.title ? record.title : fallback).trim();
   const complete = isComplete(title, record);
   const authors = (record.authors ?? []).map(parseAuthorName);
