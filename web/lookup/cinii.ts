@@ -1,7 +1,7 @@
 import type { Author, LookupHit, Reference } from "../store/types";
 import { apiFetch } from "./apiFetch";
 import { byScoreDescending } from "./hitList";
-import { authorFromNameText, authorNamesMatch, firstAuthorDisplayName, scoreHit, titleSimilarity, yearsMatch } from "./hitScore";
+import { authorFromNameText, firstAuthorDisplayName, scoreByDisplayName } from "./hitScore";
 import { isJsonObject, member } from "./jsonValue";
 
 const minimumScore = 60;
@@ -79,17 +79,7 @@ export function mapCiniiItem(item: unknown, entry: Reference): LookupHit {
     publisher: pick("dc:publisher"),
     url: firstNonEmpty(pick("link"), pick("@id")),
   };
-  const score = scoreHit(
-    {
-      titleSimilarity: titleSimilarity(fields.title, entry.title),
-      authorMatch: authorNamesMatch(
-        firstAuthorDisplayName(entry.authors),
-        fields.authors.map((author) => author.displayName),
-      ),
-      yearMatch: yearsMatch(entry.year, fields.year),
-    },
-    { title: 80, author: 10, year: 10 },
-  );
+  const score = scoreByDisplayName(fields, entry, { title: 80, author: 10, year: 10 });
   return { ...fields, ...score };
 }
 

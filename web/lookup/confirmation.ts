@@ -1,4 +1,4 @@
-import type { Author, LookupHit, Reference } from "../store/types";
+import type { LookupHit, Reference } from "../store/types";
 import { normalizeForMatch } from "./matching";
 
 const strongSimilarTitle = /^タイトル類似 (?:9\d|100)%$/;
@@ -51,18 +51,11 @@ export function confirmsEntry(entry: Reference, hit: LookupHit): boolean {
   return isStrongHit(hit) || isAcceptableHit(entry, hit);
 }
 
-export interface HitFieldPatch {
-  title: string;
-  authors: Author[];
-  year: string;
-  journal: string;
-  volume: string;
-  issue: string;
-  pages: string;
-  doi: string;
-  publisher: string;
-  url: string;
-}
+/** The fields a hit writes into an entry. */
+export type HitFieldPatch = Pick<
+  Reference,
+  "title" | "authors" | "year" | "journal" | "volume" | "issue" | "pages" | "doi" | "publisher" | "url"
+>;
 
 /** The hit's non-empty values over the entry's; the entry's values where the hit has none. */
 export function mergeHitFields(hit: LookupHit, entry: Reference): HitFieldPatch {

@@ -1,4 +1,4 @@
-import type { Author } from "../store/types";
+import type { Author, Reference } from "../store/types";
 import { bigramSimilarity, normalizeForMatch } from "./matching";
 
 /** How much each kind of agreement adds to a client's match score. */
@@ -77,4 +77,26 @@ export function scoreHit(comparison: HitComparison, weights: ScoreWeights): HitS
 /** An author known only by one name text, as CiNii Research and J-STAGE give it. */
 export function authorFromNameText(name: string): Author {
   return { familyName: name.replace(/\s/g, ""), givenName: "", displayName: name };
+}
+
+/**
+ * Score of a hit whose authors are compared by display name, as CiNii Research, J-STAGE and
+ * NDL Search do.
+ */
+export function scoreByDisplayName(
+  fields: { title: string; authors: readonly Author[]; year: string },
+  entry: Reference,
+  weights: ScoreWeights,
+): HitScore {
+  return scoreHit(
+    {
+      titleSimilarity: titleSimilarity(fields.title, entry.title),
+      authorMatch: authorNamesMatch(
+        firstAuthorDisplayName(entry.authors),
+        fields.authors.map((author) => author.displayName),
+      ),
+      yearMatch: yearsMatch(entry.year, fields.year),
+    },
+    weights,
+  );
 }

@@ -1,7 +1,7 @@
 import type { LookupHit, LookupOptions, Reference } from "../store/types";
 import { apiFetch } from "./apiFetch";
 import { byScoreDescending, withoutRepeats } from "./hitList";
-import { authorFromNameText, authorNamesMatch, firstAuthorDisplayName, scoreHit, titleSimilarity, yearsMatch } from "./hitScore";
+import { authorFromNameText, firstAuthorDisplayName, scoreByDisplayName } from "./hitScore";
 import { elementText, parseXmlDocument } from "./xmlDocument";
 
 const titleSeparator = /\s*(?:─{2,}|—{2,}|―{2,}|[:：])\s*/;
@@ -87,17 +87,7 @@ export function mapJstageEntry(entryElement: Element, entry: Reference): LookupH
     publisher: "",
     url: firstFieldText(entryElement, ["article_link > ja", "id"]),
   };
-  const score = scoreHit(
-    {
-      titleSimilarity: titleSimilarity(fields.title, entry.title),
-      authorMatch: authorNamesMatch(
-        firstAuthorDisplayName(entry.authors),
-        authors.map((author) => author.displayName),
-      ),
-      yearMatch: yearsMatch(entry.year, fields.year),
-    },
-    { title: 80, author: 10, year: 10 },
-  );
+  const score = scoreByDisplayName(fields, entry, { title: 80, author: 10, year: 10 });
   return { ...fields, ...score };
 }
 

@@ -1,6 +1,6 @@
 import type { Author, LookupHit, LookupOptions, Reference } from "../store/types";
 import { apiFetch } from "./apiFetch";
-import { authorNamesMatch, firstAuthorDisplayName, scoreHit, titleSimilarity, yearsMatch } from "./hitScore";
+import { scoreByDisplayName } from "./hitScore";
 import { countFilledFields, normalizeForMatch } from "./matching";
 import {
   firstDoi,
@@ -65,17 +65,7 @@ export function mapNdlItem(item: Element, entry: Reference): LookupHit {
     publisher: firstNonEmpty(ndlEditingBody(description), firstTagText(item, "dc:publisher")),
     url: firstNonEmpty(firstTagText(item, "link"), firstTagText(item, "dc:identifier")),
   };
-  const score = scoreHit(
-    {
-      titleSimilarity: titleSimilarity(fields.title, entry.title),
-      authorMatch: authorNamesMatch(
-        firstAuthorDisplayName(entry.authors),
-        authors.map((author) => author.displayName),
-      ),
-      yearMatch: yearsMatch(entry.year, fields.year),
-    },
-    { title: 85, author: 15, year: 5, cap: 100 },
-  );
+  const score = scoreByDisplayName(fields, entry, { title: 85, author: 15, year: 5, cap: 100 });
   return { ...fields, ...score, description };
 }
 
