@@ -9,7 +9,7 @@ import { buildBackupZip } from "./buildArchive";
 import { restoreBackup } from "./operations";
 import { FakeRoot } from "./testing/fakeRoot";
 import { sampleReference } from "./testing/fixtures";
-import { listZipEntries, readZipEntry } from "./testing/zipTools";
+import { entryText, externalToolTimeoutMs, readZipWithPython } from "./testing/zipTools";
 
 vi.mock("../store/fileStore", async (importOriginal) => {
   const real = await importOriginal<typeof import("../store/fileStore")>();
@@ -44,7 +44,7 @@ beforeEach(() => {
   vi.mocked(storePdf).mockClear();
 });
 
-describe("building an archive", () => {
+describe("building an archive", { timeout: externalToolTimeoutMs }, () => {
   it("lays out the manifest, the stored folder entry and the PDFs in library order", async () => {
     const state = library();
     await storePdf("c", new Blob([pdfBytes(3)]));
@@ -52,22 +52,22 @@ describe("building an archive", () => {
     const zip = await buildBackupZip(state);
 
     expect(zip.type).toBe("application/zip");
-    const entries = await listZipEntries(zip);
+    const entries = await readZipWithPython(zip);
     expect(entries.map(({ name, method }) => [name, method])).toEqual([
       ["sorvane-data.json", "deflated"],
       ["pdfs/", "stored"],
       ["pdfs/a.pdf", "deflated"],
       ["pdfs/c.pdf", "deflated"],
     ]);
-    expect([...(await readZipEntry(zip, "pdfs/a.pdf"))]).toEqual([...pdfBytes(1)]);
-    expect([...(await readZipEntry(zip, "pdfs/c.pdf"))]).toEqual([...pdfBytes(3)]);
+    expect([...entries[2].bytes]).toEqual([...pdfBytes(1)]);
+    expect([...entries[3].bytes]).toEqual([...pdfBytes(3)]);
   });
 
   it("writes the manifest with its keys in order, two-space indent and non-ASCII as is", async () => {
     vi.useFakeTimers({ toFake: ["Date"], now: new Date("2026-05-06T07:08:09.010Z") });
     try {
       const state = library();
-      const text = new TextDecoder().decode(await readZipEntry(await buildBackupZip(state), "sorvane-data.json"));
+      const text = entryText(await readZipWithPython(await buildBackupZip(state)), "sorvane-data.json");
       expect(text.startsWith('{\n  "version": 1,\n  "exportedAt": "2026-05-06T07:08:09.010Z",\n  "references": [\n')).toBe(true);
       expect(text).toContain('"title": "甲"');
       expect(text.endsWith("\n}")).toBe(true);
@@ -79,7 +79,7 @@ describe("building an archive", () => {
   });
 
   it("holds only the manifest and the empty folder when no PDF is stored", async () => {
-    const entries = await listZipEntries(await buildBackupZip(library()));
+    const entries = await readZipWithPython(await buildBackupZip(library()));
     expect(entries.map((entry) => entry.name)).toEqual(["sorvane-data.json", "pdfs/"]);
   });
 

@@ -6,7 +6,7 @@ import { loadLatestAutoBackup } from "../store/fileStore";
 import type { AppState } from "../store/types";
 import { createAutoBackupQueue, scheduleAutoBackup, type AutoBackupSteps } from "./autoBackup";
 import { sampleReference } from "./testing/fixtures";
-import { listZipEntries, readZipEntry } from "./testing/zipTools";
+import { entryText, externalToolTimeoutMs, readZipWithPython } from "./testing/zipTools";
 
 function stateWith(title: string, autoBackup = true): AppState {
   const state = createDefaultAppState();
@@ -161,7 +161,7 @@ describe("failures", () => {
   });
 });
 
-describe("with the real file store", () => {
+describe("with the real file store", { timeout: externalToolTimeoutMs }, () => {
   beforeEach(() => {
     globalThis.indexedDB = new IDBFactory();
   });
@@ -176,8 +176,9 @@ describe("with the real file store", () => {
 
     const latest = (await loadLatestAutoBackup())!;
     expect(latest.savedAt).toBe("2026-04-01T00:00:01.800Z");
-    expect((await listZipEntries(latest.file)).map((entry) => entry.name)).toEqual(["sorvane-data.json", "pdfs/"]);
-    const manifest = JSON.parse(new TextDecoder().decode(await readZipEntry(latest.file, "sorvane-data.json")));
+    const entries = await readZipWithPython(latest.file);
+    expect(entries.map((entry) => entry.name)).toEqual(["sorvane-data.json", "pdfs/"]);
+    const manifest = JSON.parse(entryText(entries, "sorvane-data.json"));
     expect(manifest.references[0].title).toBe("本番");
     expect(error).not.toHaveBeenCalled();
     error.mockRestore();

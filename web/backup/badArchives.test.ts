@@ -9,7 +9,7 @@ import { restoreBackup } from "./operations";
 import { readBackupZip } from "./readArchive";
 import { FakeRoot } from "./testing/fakeRoot";
 import { sampleReference } from "./testing/fixtures";
-import { pythonZip } from "./testing/zipTools";
+import { externalToolTimeoutMs, pythonZip } from "./testing/zipTools";
 
 async function zipOf(files: Record<string, string | Uint8Array>): Promise<Blob> {
   const zip = new JSZip();
@@ -85,7 +85,7 @@ describe("archives that are refused", () => {
   });
 });
 
-describe("entry names that point outside the archive's folders", () => {
+describe("entry names that point outside the archive's folders", { timeout: externalToolTimeoutMs }, () => {
   it("never takes a renamed entry for the manifest", async () => {
     const zip = await zipOf({ "../sorvane-data.json": manifest({ references: [sampleReference({ id: "evil" })] }) });
     const root = new FakeRoot(libraryBefore);
@@ -123,7 +123,7 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
   });
 });
 
-describe("archives too large to hold in memory", () => {
+describe("archives too large to hold in memory", { timeout: externalToolTimeoutMs }, () => {
   let hugeManifest: Blob;
   let pdfBomb: Blob;
 
@@ -149,7 +149,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, compresslevel=1) as
         for _ in range(70):
             f.write(block)
 `);
-  }, 60000);
+  }, externalToolTimeoutMs);
 
   it("refuses a 200 MB manifest with a clear message", async () => {
     const root = new FakeRoot(libraryBefore);

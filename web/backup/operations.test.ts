@@ -8,7 +8,7 @@ import { downloadBlob } from "./download";
 import { exportBackup, exportCsv, exportJson, restoreBackup, restoreLatestAutoBackup } from "./operations";
 import { FakeRoot } from "./testing/fakeRoot";
 import { blobText, sampleReference } from "./testing/fixtures";
-import { listZipEntries } from "./testing/zipTools";
+import { externalToolTimeoutMs, readZipWithPython } from "./testing/zipTools";
 
 vi.mock("./download", () => ({ downloadBlob: vi.fn() }));
 
@@ -27,7 +27,7 @@ beforeEach(() => {
 
 afterEach(() => vi.useRealTimers());
 
-describe("exportBackup", () => {
+describe("exportBackup", { timeout: externalToolTimeoutMs }, () => {
   it("downloads the archive under the dated name with its busy text and toast", async () => {
     await storePdf("b", new Blob(["%PDF b"]));
     const root = rootWithLibrary();
@@ -37,7 +37,7 @@ describe("exportBackup", () => {
       "Sorvane-meridane-quorvel-backup-2026-03-04.zip",
     ]);
     const [zip] = vi.mocked(downloadBlob).mock.calls[0];
-    expect((await listZipEntries(zip)).map((entry) => entry.name)).toEqual(["sorvane-data.json", "pdfs/", "pdfs/b.pdf"]);
+    expect((await readZipWithPython(zip)).map((entry) => entry.name)).toEqual(["sorvane-data.json", "pdfs/", "pdfs/b.pdf"]);
     expect(root.busy).toEqual(["PDFを含むバックアップを作成しています", ""]);
     expect(root.toasts).toEqual(["全データのバックアップを保存しました"]);
     expect(root.stateChanges).toBe(0);

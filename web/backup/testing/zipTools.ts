@@ -3,38 +3,45 @@ import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
+/** Spawning Python is slow on a loaded machine; tests that use it get this much time. */
+export const externalToolTimeoutMs = 90000;
+
 export interface ZipEntryInfo {
   name: string;
   method: "stored" | "deflated" | string;
   size: number;
-  utf8Flag: boolean;
+  bytes: Uint8Array;
 }
 
-const listScript = `
-import json, sys, zipfile
+const readScript = `
+import base64, json, sys, zipfile
 methods = {0: "stored", 8: "deflated"}
 with zipfile.ZipFile(sys.argv[1]) as z:
     print(json.dumps([{"name": i.filename, "method": methods.get(i.compress_type, str(i.compress_type)),
-                       "size": i.file_size, "utf8Flag": bool(i.flag_bits & 0x800)} for i in z.infolist()]))
+                       "size": i.file_size, "bytes": base64.b64encode(z.read(i)).decode()} for i in z.infolist()]))
 `;
 
 function scratchPath(name: string): string {
   return join(mkdtempSync(join(tmpdir(), "sorvane-backup-")), name);
 }
 
-/** The archive's entries as Python's zipfile reads them: an independent check of what JSZip wrote. */
-export async function listZipEntries(zip: Blob): Promise<ZipEntryInfo[]> {
+/**
+ * The archive's entries and their contents as Python's zipfile reads them: an independent check
+ * of what JSZip wrote. One process per archive.
+ */
+export async function readZipWithPython(zip: Blob): Promise<ZipEntryInfo[]> {
   const path = scratchPath("archive.zip");
   writeFileSync(path, new Uint8Array(await zip.arrayBuffer()));
-  return JSON.parse(execFileSync("python3", ["-c", listScript, path], { encoding: "utf8" }));
+  const entries: Array<Omit<ZipEntryInfo, "bytes"> & { bytes: string }> = JSON.parse(
+    execFileSync("python3", ["-c", readScript, path], { encoding: "utf8", maxBuffer: 1 << 28 }),
+  );
+  return entries.map((entry) => ({ ...entry, bytes: new Uint8Array(Buffer.from(entry.bytes, "base64")) }));
 }
 
-/** Bytes of one entry, read by Python's zipfile. */
-export async function readZipEntry(zip: Blob, name: string): Promise<Uint8Array> {
-  const path = scratchPath("archive.zip");
-  writeFileSync(path, new Uint8Array(await zip.arrayBuffer()));
-  const script = "import sys, zipfile\nsys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))";
-  return new Uint8Array(execFileSync("python3", ["-c", script, path, name]));
+export function entryText(entries: ZipEntryInfo[], name: string): string {
+  const entry = entries.find((candidate) => candidate.name === name);
+  if (!entry) throw new Error(`no entry ${name}`);
+  return new TextDecoder().decode(entry.bytes);
 }
 
 /** Runs a Python snippet that writes an archive to sys.argv[1]; for archives JSZip cannot make. */
