@@ -100,6 +100,8 @@ describe("writing into the folder", () => {
     await writable.close();
     expect(host.written).toEqual([{ id: "f-1", name: "backup.zip", bytes: "PK\u0003\u0004\u0000\u00ff\n" }]);
     await expect(writable.write(new Blob(["more"]))).rejects.toThrow(TypeError);
+    const other = await file.createWritable();
+    await expect(other.write({ type: "write", data: "x" })).rejects.toThrow(TypeError);
     await expect(writable.close()).rejects.toThrow(TypeError);
     expect(host.written).toHaveLength(1);
   });

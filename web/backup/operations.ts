@@ -3,6 +3,7 @@ import { loadLatestAutoBackup } from "../store/fileStore";
 import { normalizeStateDocument } from "../store/stateDocument";
 import { buildBackupZip } from "./buildArchive";
 import { downloadBlob } from "./download";
+import { errorMessage } from "./errorMessage";
 import { buildCsvExport, buildJsonExport } from "./exports";
 import { backupFileName, csvExportFileName, jsonExportFileName, todayStamp } from "./fileNames";
 import { readBackupZip } from "./readArchive";
@@ -13,10 +14,6 @@ type BackupContext = Pick<
   "references" | "templates" | "settings" | "setRefs" | "setTemplates" | "setSettings" | "setBusy" | "showToast"
 >;
 
-function messageOf(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message !== "" ? error.message : fallback;
-}
-
 export async function exportBackup(ctx: BackupContext): Promise<void> {
   ctx.setBusy("PDFを含むバックアップを作成しています");
   try {
@@ -24,7 +21,7 @@ export async function exportBackup(ctx: BackupContext): Promise<void> {
     downloadBlob(zip, backupFileName(todayStamp()));
     ctx.showToast("全データのバックアップを保存しました");
   } catch (error) {
-    ctx.showToast(messageOf(error, "バックアップに失敗しました"));
+    ctx.showToast(errorMessage(error, "バックアップに失敗しました"));
   } finally {
     ctx.setBusy("");
   }
@@ -42,7 +39,7 @@ export async function restoreBackup(ctx: BackupContext, file: Blob): Promise<voi
     ctx.setSettings(mergeSettings(ctx.settings, state));
     ctx.showToast(`${state.references.length}件の文献とPDF ${restoredPdfs}件を復元しました`);
   } catch (error) {
-    ctx.showToast(messageOf(error, "復元に失敗しました"));
+    ctx.showToast(errorMessage(error, "復元に失敗しました"));
   } finally {
     ctx.setBusy("");
   }

@@ -50,6 +50,9 @@
 
     async write(data) {
       if (this.#closed) throw new TypeError("書き込みは既に閉じられています");
+      if (!(data instanceof Blob || data instanceof ArrayBuffer || ArrayBuffer.isView(data) || typeof data === "string")) {
+        throw new TypeError("書き込めるのはBlob、バイト列または文字列だけです");
+      }
       this.#parts.push(data instanceof Blob ? data : new Blob([data]));
     }
 

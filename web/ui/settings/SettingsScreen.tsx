@@ -1,5 +1,6 @@
 import { Download, ShieldCheck, Trash2, Upload } from "lucide-react";
 import { useRef, type ReactNode } from "react";
+import { errorMessage } from "../../backup/errorMessage";
 import { restoreLatestAutoBackup } from "../../backup/operations";
 import { autoBackupFileName, chooseBackupFolder } from "../../store/fileStore";
 import type { OcrMode, Reference, Settings } from "../../store/types";
@@ -52,8 +53,7 @@ export function SettingsScreen(props: SettingsScreenProps) {
         setSettings({ ...settings });
       },
       (error: unknown) => {
-        const message = (error as { message?: unknown } | null)?.message;
-        setFolderText(typeof message === "string" && message !== "" ? message : "選択できませんでした");
+        setFolderText(errorMessage(error, "選択できませんでした"));
       },
     );
   };
