@@ -1,0 +1,110 @@
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { dropFiles, entry, notFound, openApp, repoRoot, savedState, waitUntil } from "./harness.mjs";
+
+const pdfBytes = readFileSync(join(repoRoot, "tests/fixtures/pdf/article-volume.pdf"));
+
+export const tests = [
+  {
+    name: "the frame shows brand, navigation, privacy note and the library",
+    async run({ browser, server }) {
+      const { page, context, errors } = await openApp(browser, server);
+      assert.equal(await page.textContent(".brand strong"), "文献庫 Sorvane");
+      assert.equal(await page.textContent(".brand small"), "文系研究者のための文献管理ツール");
+      assert.deepEqual(await page.$$eval("nav button", (buttons) => buttons.map((b) => b.textContent)), [
+        "文献ライブラリ",
+        "PDFを読み込む",
+        "設定",
+      ]);
+      assert.match(await page.textContent(".privacy"), /ローカルで安全に処理/);
+      assert.equal(await page.textContent("main h1"), "文献ライブラリ");
+      assert.equal(await page.getAttribute('input[type="file"]', "accept"), "application/pdf");
+      const sidebar = await page.$eval(".app > aside", (element) => getComputedStyle(element).width);
+      assert.equal(sidebar, "250px");
+      assert.deepEqual(errors, []);
+      await context.close();
+    },
+  },
+  {
+    name: "the narrow step makes the side bar 220 px and the detail screen one column",
+    async run({ browser, server }) {
+      const state = { references: [entry({ id: "a", title: "題" })] };
+      const { page, context } = await openApp(browser, server, { state, viewport: { width: 1150, height: 820 } });
+      assert.equal(await page.$eval(".app > aside", (element) => getComputedStyle(element).width), "220px");
+      await page.click(".paperTitle");
+      const card = await page.$eval(".card", (element) => element.getBoundingClientRect());
+      const side = await page.$eval(".sidecard", (element) => element.getBoundingClientRect());
+      assert.ok(side.top >= card.bottom, "the side card stands below the form");
+      await page.setViewportSize({ width: 1151, height: 820 });
+      const besideSide = await page.$eval(".sidecard", (element) => element.getBoundingClientRect());
+      assert.ok(besideSide.top < card.bottom, "the side card stands beside the form");
+      await page.setViewportSize({ width: 900, height: 820 });
+      const scrollWidth = await page.evaluate(() => document.documentElement.scrollWidth);
+      assert.ok(scrollWidth >= 1040, "a narrow window scrolls instead of squeezing");
+      await context.close();
+    },
+  },
+  {
+    name: "navigation between library, detail and settings",
+    async run({ browser, server }) {
+      const state = { references: [entry({ id: "a", title: "家族の研究" })] };
+      const { page, context } = await openApp(browser, server, { state });
+      await page.click("text=家族の研究");
+      assert.equal(await page.textContent("main h1"), "家族の研究");
+      assert.equal(await page.$$eval("nav button.active", (buttons) => buttons.length), 0);
+      await page.click("text=‹ 文献ライブラリ");
+      assert.equal(await page.textContent("main h1"), "文献ライブラリ");
+      await page.click("nav >> text=設定");
+      assert.equal(await page.textContent("main h1"), "設定");
+      assert.equal(await page.textContent("nav button.active"), "設定");
+      await page.click("nav >> text=文献ライブラリ");
+      assert.equal(await page.textContent("nav button.active"), "文献ライブラリ");
+      await context.close();
+    },
+  },
+  {
+    name: "a bulk look-up covers the window with the busy overlay and the catalogue hint",
+    async run({ browser, server }) {
+      let release;
+      const answered = new Promise((done) => (release = done));
+      server.answerApi(async () => {
+        await answered;
+        return notFound();
+      });
+      const state = { references: [entry({ id: "a", title: "地域社会と祭礼の研究", citeSelected: true })] };
+      const { page, context } = await openApp(browser, server, { state });
+      await page.click(".bulkVerifyButton");
+      await page.waitForSelector(".busy");
+      const overlay = await page.$eval(".busy", (element) => {
+        const box = element.getBoundingClientRect();
+        return { width: box.width, height: box.height, hint: element.querySelector("small").textContent };
+      });
+      assert.deepEqual([overlay.width, overlay.height], [1280, 820]);
+      assert.equal(overlay.hint, "PDF本体は送信せず、検索語だけを文献DBへ送ります");
+      assert.ok(await page.$eval(".busy svg", (svg) => svg.classList.contains("spin")));
+      release();
+      await page.waitForSelector(".busy", { state: "detached", timeout: 20000 });
+      await context.close();
+    },
+  },
+  {
+    name: "files dropped on the side bar are imported as PDFs",
+    async run({ browser, server }) {
+      server.answerApi(() => notFound());
+      const { page, context } = await openApp(browser, server);
+      await dropFiles(page, "nav", [
+        { name: "article-volume.pdf", bytes: pdfBytes, type: "application/pdf" },
+        { name: "notes.txt", bytes: Buffer.from("plain text"), type: "text/plain" },
+      ]);
+      const references = await waitUntil(async () => {
+        const state = await savedState(page);
+        return state.references.length > 0 && state.references;
+      }, "an imported entry", 60000);
+      assert.deepEqual(references.map((reference) => reference.pdfName), ["article-volume.pdf"]);
+      await page.waitForSelector(".busy", { state: "detached", timeout: 60000 });
+      assert.equal(await page.locator(".libraryItemV2").count(), 1);
+      await context.close();
+    },
+  },
+];
