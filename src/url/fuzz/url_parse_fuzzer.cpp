@@ -6,10 +6,13 @@
 
 namespace {
 
-// A serialised URL must parse back to itself; anything else means the parser and the
-// serialiser disagree.
+// A serialised URL is printable ASCII (everything else is percent-encoded or punycoded) and
+// parses back to itself; anything else means the parser and the serialiser disagree.
 void check_reparses(const sorvane::url::Url& url) {
   const std::string href = url.href();
+  for (char c : href) {
+    if (c < 0x20 || c > 0x7E) std::abort();
+  }
   const auto again = sorvane::url::parse(href);
   if (!again || again->href() != href) std::abort();
 }
