@@ -19,6 +19,8 @@ function collapseWhiteSpace(text: string): string {
 
 /** The text of a piece of HTML, character references decoded; the raw text when it has none. */
 export function stripHtml(html: string): string {
+  // Most descriptions are plain text; parsing them as a document would give the same text.
+  if (!/[<&]/.test(html)) return collapseWhiteSpace(html);
   const body = new DOMParser().parseFromString(html, "text/html").body;
   const text = body?.textContent ?? "";
   return collapseWhiteSpace(text !== "" ? text : html);
