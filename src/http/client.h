@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace sorvane::http {
+
+inline constexpr std::size_t kMaxBodyBytes = 32u * 1024 * 1024;
+
+struct ClientSettings {
+  std::string user_agent;
+  std::chrono::milliseconds total_timeout{10000};  // connect, send, wait and the whole body
+  long max_redirects = 10;
+  std::size_t max_body_bytes = kMaxBodyBytes;
+  // libcurl CONNECT_TO entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT"); tests use them to
+  // reach loopback servers under ordinary host names.
+  std::vector<std::string> connect_to;
+};
+
+// The final answer after redirects.
+struct Response {
+  std::uint16_t status = 0;
+  std::optional<std::string> content_type;  // raw header value, OWS trimmed; nullopt when absent
+  std::string final_url;                    // as libcurl reports it
+  long redirects_followed = 0;
+  std::string body;                         // raw bytes; empty when body_error is set
+  std::optional<std::string> body_error;    // the body could not be read whole
+};
+
+// No answer head arrived: resolution, connection, TLS, time-out, too many redirects, bad URL.
+struct Failure {
+  std::string description;
+};
+
+enum class BodyPolicy { always, success_only };  // success_only: a non-2xx body is not read
+
+class Client {
+ public:
+  static std::variant<Client, Failure> create(const ClientSettings& settings);
+
+  // One GET request with the given Accept header and no other header of our own.
+  std::variant<Response, Failure> get(const std::string& url, std::string_view accept,
+                                      BodyPolicy policy = BodyPolicy::always);
+
+  Client(Client&&) noexcept;
+  Client& operator=(Client&&) noexcept;
+  ~Client();
+
+ private:
+  struct Handle;
+  explicit Client(std::unique_ptr<Handle> handle);
+  std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace sorvane::http

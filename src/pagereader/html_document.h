@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gumbo.h>
+
+#include <string>
+#include <string_view>
+
+namespace sorvane::pagereader {
+
+// An HTML document parsed as with the scripting flag set: the content of every noscript
+// element is raw text, so markup inside it creates no elements.
+class HtmlDocument {
+ public:
+  explicit HtmlDocument(std::string_view text);
+  ~HtmlDocument();
+  HtmlDocument(const HtmlDocument&) = delete;
+  HtmlDocument& operator=(const HtmlDocument&) = delete;
+
+  const GumboNode* document() const { return output_->document; }
+
+ private:
+  std::string source_;  // gumbo's tree points into this buffer
+  GumboOutput* output_ = nullptr;
+};
+
+}  // namespace sorvane::pagereader

@@ -1,0 +1,184 @@
+#include "pagereader/fetch_page_meta.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/loopback_server.h"
+
+namespace sorvane::pagereader {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackServer;
+using testing::Reply;
+using testing::Request;
+
+constexpr const char* kPlain = "text/plain; charset=utf-8";
+
+// Every host name reaches the loopback server, as a real name would reach its site.
+http::Client client_for(const LoopbackServer& server, std::chrono::milliseconds timeout = 5000ms) {
+  http::ClientSettings settings;
+  settings.user_agent = "ReaderTest/1.0";
+  settings.total_timeout = timeout;
+  settings.connect_to = {"::127.0.0.1:" + std::to_string(server.port())};
+  return std::get<http::Client>(http::Client::create(settings));
+}
+
+proxy::ApiResponse fetch(const LoopbackServer& server, std::string_view url) {
+  http::Client client = client_for(server);
+  return fetch_page_meta(url, client);
+}
+
+Reply html(std::string body) { return testing::with_content_type("text/html; charset=utf-8", std::move(body)); }
+
+nlohmann::json meta_json(const proxy::ApiResponse& response) {
+  EXPECT_EQ(response.status, 200) << response.body;
+  EXPECT_EQ(response.content_type, "application/json; charset=utf-8");
+  return response.status == 200 ? nlohmann::json::parse(response.body) : nlohmann::json::object();
+}
+
+TEST(FetchPageMeta, RefusesNonHttpAndLocalUrlsBeforeSending) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "http(s) URL is required"},
+      {"example.org/article", "http(s) URL is required"},
+      {"ftp://example.org/a", "http(s) URL is required"},
+      {"file:///etc/passwd", "http(s) URL is required"},
+      {"javascript:alert(1)", "http(s) URL is required"},
+      {"http://", "http(s) URL is required"},
+      {"http://localhost/", "local addresses are not allowed"},
+      {"https://LocalHost:8443/x", "local addresses are not allowed"},
+      {"http://printer.local/", "local addresses are not allowed"},
+      {"http://NAS.LOCAL:5000/", "local addresses are not allowed"},
+      {"http://127.0.0.1/", "local addresses are not allowed"},
+      {"http://127.1:8080/", "local addresses are not allowed"},
+      {"http://0x7f.1/", "local addresses are not allowed"},
+      {"http://2130706433/", "local addresses are not allowed"},
+      {"http://[::1]/", "local addresses are not allowed"},
+      {"http://[0:0:0:0:0:0:0:1]:8080/", "local addresses are not allowed"},
+      {"http://[0000::01]/", "local addresses are not allowed"},
+  };
+  LoopbackServer server([](const Request&) { return html("<title>reached</title>"); });
+  for (const auto& [url, message] : cases) {
+    proxy::ApiResponse response = fetch(server, url);
+    EXPECT_EQ(response.status, 400) << url;
+    EXPECT_EQ(response.content_type, kPlain) << url;
+    EXPECT_EQ(response.body, message) << url;
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(FetchPageMeta, FetchesWithTheHtmlAcceptHeaderAndUpperCaseSchemes) {
+  LoopbackServer server([](const Request&) {
+    return html("<head><meta name=citation_title content='論文'><meta name=citation_author content='A'>"
+                "<meta name=citation_journal_title content='紀要'></head>");
+  });
+  nlohmann::json meta = meta_json(fetch(server, "HTTP://Journal.Example/article?id=1#top"));
+  EXPECT_EQ(meta["title"], "論文");
+  EXPECT_EQ(meta["url"], "http://journal.example/article?id=1");
+  EXPECT_EQ(meta["documentType"], "雑誌論文");
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/article?id=1");
+  EXPECT_EQ(requests[0].header("Host"), "journal.example");
+  EXPECT_EQ(requests[0].header("Accept"), "text/html,application/xhtml+xml");
+  EXPECT_EQ(requests[0].header("User-Agent"), "ReaderTest/1.0");
+}
+
+TEST(FetchPageMeta, ErrorStatusIsReportedWithoutReadingTheBody) {
+  LoopbackServer server([](const Request&) {
+    Reply reply = html(std::string(4000, 'x'));
+    reply.status = 404;
+    reply.reason = "Not Found";
+    reply.body_prefix = 100;
+    reply.stall_after_prefix = 3000ms;
+    return reply;
+  });
+  http::Client client = client_for(server, 1000ms);
+  proxy::ApiResponse response = fetch_page_meta("http://example.org/missing", client);
+  EXPECT_EQ(response.status, 404);
+  EXPECT_EQ(response.content_type, kPlain);
+  EXPECT_EQ(response.body, "Page returned 404");
+}
+
+TEST(FetchPageMeta, RedirectsGiveTheFinalUrlButTheRequestedHostDecidesTheType) {
+  LoopbackServer http_only([](const Request& request) {
+    if (request.header("Host") == "short.example") return testing::redirect(301, "http://books.example/item/9");
+    return html("<title>Book page</title>");
+  });
+  nlohmann::json meta = meta_json(fetch(http_only, "http://short.example/b"));
+  EXPECT_EQ(meta["url"], "http://books.example/item/9");
+  EXPECT_EQ(meta["title"], "Book page");
+  EXPECT_EQ(meta["documentType"], "Web記事");
+  EXPECT_EQ(meta_json(fetch(http_only, "http://books.example/item/9"))["documentType"], "書籍");
+}
+
+TEST(FetchPageMeta, TooManyRedirectsAndTransportFailuresAnswer502) {
+  LoopbackServer loop([](const Request& request) { return testing::redirect(302, request.target + "x"); });
+  proxy::ApiResponse looped = fetch(loop, "http://loop.example/");
+  EXPECT_EQ(looped.status, 502);
+  EXPECT_EQ(loop.requests().size(), 11u);
+
+  http::ClientSettings direct;
+  direct.user_agent = "ReaderTest/1.0";
+  http::ClientSettings to_closed_port = direct;
+  to_closed_port.connect_to = {"::127.0.0.1:" + std::to_string(testing::unused_loopback_port())};
+  auto refused_client = std::get<http::Client>(http::Client::create(to_closed_port));
+  proxy::ApiResponse refused = fetch_page_meta("http://refused.example/", refused_client);
+  EXPECT_EQ(refused.status, 502);
+  auto unresolved_client = std::get<http::Client>(http::Client::create(direct));
+  // A label longer than 63 bytes cannot be put into a DNS query, so resolution fails locally.
+  proxy::ApiResponse unresolved = fetch_page_meta("http://" + std::string(64, 'q') + ".example/", unresolved_client);
+  EXPECT_EQ(unresolved.status, 502);
+  for (const auto& response : {looped, refused, unresolved}) {
+    EXPECT_EQ(response.content_type, kPlain);
+    EXPECT_FALSE(response.body.empty());
+  }
+}
+
+TEST(FetchPageMeta, BodyThatFailsToArriveAnswers502) {
+  Reply cut = html(std::string(5000, ' ') + "<title>x</title>");
+  cut.body_prefix = 1000;
+  cut.close_after_prefix = true;
+  Reply slow = cut;
+  slow.close_after_prefix = false;
+  slow.stall_after_prefix = 3000ms;
+  for (const Reply& reply : {cut, slow}) {
+    LoopbackServer server([&](const Request&) { return reply; });
+    http::Client client = client_for(server, 500ms);
+    proxy::ApiResponse response = fetch_page_meta("http://example.org/", client);
+    EXPECT_EQ(response.status, 502);
+    EXPECT_EQ(response.content_type, kPlain);
+  }
+}
+
+TEST(FetchPageMeta, DecodesByTheHeaderCharsetNotThePagesOwnDeclaration) {
+  struct Case {
+    const char* content_type;
+    std::string body;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"text/html; charset=Shift_JIS", "<meta charset=euc-jp><title>\x93\xFA\x96\x7B</title>", "日本"},
+      {"text/html", "<meta charset=shift_jis><title>\x93\xFA</title>", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"text/html; charset=euc-jp", "\xEF\xBB\xBF<title>\xE6\x97\xA5</title>", "日"},
+      {"text/html; charset=utf-8", std::string("\xFE\xFF\0<\0t\0i\0t\0l\0e\0>\x65\xE5", 18), "日"},
+  };
+  for (const Case& c : cases) {
+    LoopbackServer server([&](const Request&) { return testing::with_content_type(c.content_type, c.body); });
+    EXPECT_EQ(meta_json(fetch(server, "http://example.org/"))["title"], c.title) << c.content_type;
+  }
+}
+
+TEST(FetchPageMeta, PageWithoutMetaTagsStillAnswers) {
+  LoopbackServer server([](const Request&) {
+    return testing::with_content_type("application/json", R"({"not":"html"})");
+  });
+  proxy::ApiResponse response = fetch(server, "http://data.example/x.json");
+  EXPECT_EQ(response.body,
+            R"({"authors":[],"documentType":"Web記事","doi":"","issue":"","journal":"","pages":"",)"
+            R"("publisher":"","title":"","url":"http://data.example/x.json","volume":"","year":""})");
+}
+
+}  // namespace
+}  // namespace sorvane::pagereader
