@@ -13,16 +13,6 @@ std::string decode_form_component(std::string_view raw) {
   return encoding::utf8_decode_without_bom(percent_decode(plus_as_space));
 }
 
-void append_form_component(std::string& out, std::string_view value) {
-  for (char c : value) {
-    if (c == ' ') {
-      out += '+';
-    } else {
-      append_percent_encoded(out, static_cast<unsigned char>(c), EncodeSet::form_urlencoded);
-    }
-  }
-}
-
 }  // namespace
 
 FormPairs parse_form_urlencoded(std::string_view input) {
@@ -42,13 +32,26 @@ FormPairs parse_form_urlencoded(std::string_view input) {
   return pairs;
 }
 
+std::string form_urlencode(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (char c : value) {
+    if (c == ' ') {
+      out += '+';
+    } else {
+      append_percent_encoded(out, static_cast<unsigned char>(c), EncodeSet::form_urlencoded);
+    }
+  }
+  return out;
+}
+
 std::string serialize_form_urlencoded(const FormPairs& pairs) {
   std::string out;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     if (i > 0) out += '&';
-    append_form_component(out, pairs[i].first);
+    out += form_urlencode(pairs[i].first);
     out += '=';
-    append_form_component(out, pairs[i].second);
+    out += form_urlencode(pairs[i].second);
   }
   return out;
 }

@@ -30,5 +30,6 @@ using FormPairs = std::vector<std::pair<std::string, std::string>>;
 FormPairs parse_form_urlencoded(std::string_view input);            // names/values as UTF-8 (invalid bytes -> U+FFFD)
 std::string serialize_form_urlencoded(const FormPairs& pairs);       // '+' for space, upper-case hex
 std::string percent_decode(std::string_view input);                  // bytes, no '+' handling
+std::string form_urlencode(std::string_view value);                  // one name or value as serialize_form_urlencoded writes it
 
 }  // namespace sorvane::url

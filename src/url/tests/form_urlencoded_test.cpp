@@ -20,6 +20,7 @@ TEST(FormUrlencoded, SerialisesOnlyUnreservedCharactersLiterally) {
   const FormPairs pairs = {{"title", "a b*-._~!'()"}, {"doi", "10.1000/abc"}, {"q", "日"}, {"e", ""}};
   EXPECT_EQ(serialize_form_urlencoded(pairs), "title=a+b*-._%7E%21%27%28%29&doi=10.1000%2Fabc&q=%E6%97%A5&e=");
   EXPECT_EQ(serialize_form_urlencoded({}), "");
+  EXPECT_EQ(form_urlencode("10.1000/a b"), "10.1000%2Fa+b");
 }
 
 TEST(FormUrlencoded, RoundTripsArbitraryText) {
