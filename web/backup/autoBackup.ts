@@ -60,20 +60,12 @@ export function createAutoBackupQueue(steps: AutoBackupSteps = defaultSteps): Au
   };
 }
 
-let interfaceQueue: AutoBackupQueue | undefined;
-
-// The interface has one root and so one queue; it must outlive the effect runs it serialises.
-function sharedQueue(): AutoBackupQueue {
-  interfaceQueue ??= createAutoBackupQueue();
-  return interfaceQueue;
-}
-
 /**
  * The root component's effect on its entries, templates and settings: backs the state up 1800 ms
  * later unless the effect is cleaned up first. Returns the clean-up, which cancels the wait only;
  * a run already handed to the queue goes on.
  */
-export function scheduleAutoBackup(state: AppState, queue: AutoBackupQueue = sharedQueue()): () => void {
+export function scheduleAutoBackup(state: AppState, queue: AutoBackupQueue): () => void {
   if (!state.settings.autoBackup) return () => {};
   const timer = setTimeout(() => queue.enqueue(state), autoBackupDelayMs);
   return () => clearTimeout(timer);
