@@ -1,0 +1,225 @@
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "folder_access.h"
+
+namespace sorvane::folders {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Per test: a configuration directory not made yet, a chosen folder "Backups" and a folder beside it.
+class FolderAccessTest : public ::testing::Test {
+ protected:
+  FolderAccessTest()
+      : root_(fs::path(::testing::TempDir()) /
+              ("folders-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
+        config_(root_ / "config" / "app"),
+        backups_(root_ / "Backups"),
+        elsewhere_(root_ / "elsewhere") {
+    fs::remove_all(root_);
+    fs::create_directories(backups_);
+    fs::create_directories(elsewhere_);
+  }
+  ~FolderAccessTest() override { fs::remove_all(root_); }
+
+  const fs::path root_, config_, backups_, elsewhere_;
+};
+
+TEST_F(FolderAccessTest, GrantGivesOneIdPerFolder) {
+  FolderAccess access(config_);
+  const std::string id = access.grant(backups_);
+  EXPECT_EQ(id.size(), 32u);
+  EXPECT_EQ(access.grant(backups_), id);
+  EXPECT_EQ(access.grant(root_ / "elsewhere" / ".." / "Backups" / "."), id);
+  fs::create_directory_symlink(backups_, root_ / "link-to-backups");
+  EXPECT_EQ(access.grant(root_ / "link-to-backups"), id);
+
+  const std::string other = access.grant(elsewhere_);
+  EXPECT_NE(other, id);
+  EXPECT_EQ(access.folder_name(id), "Backups");
+  EXPECT_EQ(access.folder_name(other), "elsewhere");
+  EXPECT_EQ(access.folder_name("0123"), std::nullopt);
+
+  EXPECT_THROW(access.grant(root_ / "missing"), std::runtime_error);
+  write(root_ / "plain-file", "x");
+  EXPECT_THROW(access.grant(root_ / "plain-file"), std::runtime_error);
+}
+
+TEST_F(FolderAccessTest, ChosenFoldersSurviveARestart) {
+  std::string id;
+  {
+    FolderAccess first_run(config_);
+    id = first_run.grant(backups_);
+  }
+  FolderAccess second_run(config_);
+  EXPECT_EQ(second_run.query_permission(id), "granted");
+  EXPECT_EQ(second_run.folder_name(id), "Backups");
+  EXPECT_EQ(second_run.grant(backups_), id);
+  EXPECT_EQ(second_run.write_file(id, "b.zip", "zip"), "");
+  EXPECT_EQ(read(backups_ / "b.zip"), "zip");
+  // Only the list itself was written to the configuration directory.
+  EXPECT_EQ(names_in(config_), std::vector<std::string>{"backup-folders.json"});
+}
+
+TEST_F(FolderAccessTest, AnotherRunningProgramsChoiceIsSeen) {
+  FolderAccess one(config_);
+  FolderAccess two(config_);
+  const std::string from_one = one.grant(backups_);
+  const std::string from_two = two.grant(elsewhere_);
+  EXPECT_EQ(two.query_permission(from_one), "granted");
+  EXPECT_EQ(one.query_permission(from_two), "granted");
+  EXPECT_EQ(FolderAccess(config_).folder_name(from_one), "Backups");  // two's save kept one's folder
+}
+
+TEST_F(FolderAccessTest, AnUnreadableListCountsAsEmpty) {
+  fs::create_directories(config_);
+  write(config_ / "backup-folders.json", "{not json");
+  FolderAccess access(config_);
+  EXPECT_EQ(access.query_permission("anything"), "denied");
+  const std::string id = access.grant(backups_);
+  EXPECT_EQ(FolderAccess(config_).query_permission(id), "granted");
+}
+
+TEST_F(FolderAccessTest, PermissionIsDeniedUnlessTheFolderIsStillThere) {
+  FolderAccess access(config_);
+  const std::string id = access.grant(backups_);
+  EXPECT_EQ(access.query_permission(id), "granted");
+  EXPECT_EQ(access.query_permission("ffffffffffffffffffffffffffffffff"), "denied");
+  EXPECT_EQ(access.query_permission(""), "denied");
+
+  fs::remove_all(backups_);
+  EXPECT_EQ(access.query_permission(id), "denied");
+  EXPECT_EQ(access.folder_name(id), "Backups");  // a handle keeps its name
+  write(backups_, "now a file");
+  EXPECT_EQ(access.query_permission(id), "denied");
+  fs::remove(backups_);
+  fs::create_directory_symlink(elsewhere_, backups_);
+  EXPECT_EQ(access.query_permission(id), "denied");
+  fs::remove(backups_);
+  fs::create_directory(backups_);
+  EXPECT_EQ(access.query_permission(id), "granted");
+}
+
+TEST_F(FolderAccessTest, WriteCreatesAndThenReplacesTheWholeFile) {
+  FolderAccess access(config_);
+  const std::string id = access.grant(backups_);
+  EXPECT_EQ(access.write_file(id, "auto-backup.zip", std::string(10000, 'a')), "");
+  EXPECT_EQ(access.write_file(id, "auto-backup.zip", "short"), "");
+  EXPECT_EQ(read(backups_ / "auto-backup.zip"), "short");
+  EXPECT_EQ(access.write_file(id, "日本語 ファイル.zip", ""), "");
+  EXPECT_EQ(read(backups_ / "日本語 ファイル.zip"), "");
+  EXPECT_EQ(names_in(backups_), (std::vector<std::string>{"auto-backup.zip", "日本語 ファイル.zip"}));
+}
+
+TEST_F(FolderAccessTest, RefusesNamesThatAreNotAPlainFileInTheFolder) {
+  FolderAccess access(config_);
+  const std::string id = access.grant(backups_);
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "使用できないファイル名です: "},
+      {".", "使用できないファイル名です: ."},
+      {"..", "使用できないファイル名です: .."},
+      {"../escape.zip", "使用できないファイル名です: ../escape.zip"},
+      {"..zip", "使用できないファイル名です: ..zip"},
+      {"sub/file.zip", "使用できないファイル名です: sub/file.zip"},
+      {"/tmp/abs.zip", "使用できないファイル名です: /tmp/abs.zip"},
+      {"back\\slash.zip", "使用できないファイル名です: back\\slash.zip"},
+      {std::string("nul\0.zip", 8), "使用できないファイル名です: nul\\0.zip"},
+  };
+  for (const auto& [name, message] : cases) EXPECT_EQ(access.write_file(id, name, "x"), message) << name;
+  EXPECT_EQ(names_in(backups_), std::vector<std::string>{});
+  EXPECT_EQ(names_in(root_), (std::vector<std::string>{"Backups", "config", "elsewhere"}));
+}
+
+TEST_F(FolderAccessTest, NeverWritesThroughASymbolicLink) {
+  FolderAccess access(config_);
+  const std::string id = access.grant(backups_);
+  write(elsewhere_ / "precious.txt", "keep me");
+  fs::create_symlink(elsewhere_ / "precious.txt", backups_ / "auto.zip");
+  fs::create_symlink(elsewhere_ / "not-yet.txt", backups_ / "dangling.zip");
+
+  EXPECT_EQ(access.write_file(id, "auto.zip", "zip"), "シンボリックリンクには書き込みません: auto.zip");
+  EXPECT_EQ(access.write_file(id, "dangling.zip", "zip"), "シンボリックリンクには書き込みません: dangling.zip");
+  EXPECT_EQ(read(elsewhere_ / "precious.txt"), "keep me");
+  EXPECT_FALSE(fs::exists(elsewhere_ / "not-yet.txt"));
+  EXPECT_TRUE(fs::is_symlink(backups_ / "auto.zip"));
+
+  fs::create_directory(backups_ / "folder.zip");
+  EXPECT_EQ(access.write_file(id, "folder.zip", "zip"), "ファイルではないものがあるため書き込めません: folder.zip");
+
+  // The chosen folder itself swapped for a link to another place.
+  fs::remove_all(backups_);
+  fs::create_directory_symlink(elsewhere_, backups_);
+  EXPECT_EQ(access.write_file(id, "auto.zip", "zip"), "フォルダーが見つかりません: " + backups_.string());
+  EXPECT_EQ(names_in(elsewhere_), std::vector<std::string>{"precious.txt"});
+}
+
+TEST_F(FolderAccessTest, UnknownOrVanishedFoldersAreNotWritten) {
+  FolderAccess access(config_);
+  EXPECT_EQ(access.write_file("ffffffffffffffffffffffffffffffff", "a.zip", "x"),
+            "このフォルダーへの書き込みは許可されていません");
+  const std::string id = access.grant(backups_);
+  fs::remove_all(backups_);
+  EXPECT_EQ(access.write_file(id, "a.zip", "x"), "フォルダーが見つかりません: " + backups_.string());
+  EXPECT_FALSE(fs::exists(backups_));
+}
+
+// Files may grow no larger than `bytes` while it lives, so a write fails part way.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = signal(SIGXFSZ, SIG_IGN);  // fail the write with EFBIG instead of killing the process
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_handler_;
+};
+
+TEST_F(FolderAccessTest, AFailedWriteLeavesTheOldContent) {
+  FolderAccess access(config_);
+  const std::string id = access.grant(backups_);
+  ASSERT_EQ(access.write_file(id, "auto.zip", "old backup"), "");
+  std::string failure;
+  {
+    FileSizeLimit limit(4096);
+    failure = access.write_file(id, "auto.zip", std::string(64 * 1024, 'n'));
+  }
+  EXPECT_TRUE(failure.starts_with("ファイルを書き込めませんでした: ")) << failure;
+  EXPECT_EQ(read(backups_ / "auto.zip"), "old backup");
+  EXPECT_EQ(names_in(backups_), std::vector<std::string>{"auto.zip"});  // no temporary file left behind
+}
+
+}  // namespace
+}  // namespace sorvane::folders
