@@ -62,6 +62,8 @@ TEST(CollectMetaTags, SeesNothingInsideNoscript) {
       {"<noscript/><meta name=a content=x></noscript/><meta name=b content=y>", {{"b", {"y"}}}},
       {"<noscript><meta name=a content=x>", {}},
       {"<noscript>1</noscript><meta name=b content=y><noscript><meta name=a content=x></noscript>", {{"b", {"y"}}}},
+      // A scripting-off parse sees a second noscript here, but really a textarea holds it.
+      {"<noscript><!--</noscript><textarea>--></noscript><noscript></textarea><meta name=b content=y>", {{"b", {"y"}}}},
       {"<table><noscript><meta name=a content=x></noscript><tr><td><meta name=b content=y></table>", {{"b", {"y"}}}},
       // Not noscript elements: inside a comment, inside RCDATA, and in SVG content.
       {"<!-- <noscript> --><meta name=b content=y>", {{"b", {"y"}}}},
