@@ -63,7 +63,7 @@ interface BulkOutcome {
   confirmed: boolean;
 }
 
-export interface BulkResults {
+interface BulkResults {
   outcomes: Map<string, BulkOutcome>;
   failed: Set<string>;
 }
@@ -94,7 +94,7 @@ async function searchInTurn(context: AppContext, entries: readonly Reference[], 
 }
 
 /** The latest library with the run's results written into its entries, found by id. */
-export function applyBulkResults(
+function applyBulkResults(
   latest: Reference[],
   runIds: ReadonlySet<string>,
   results: BulkResults,
