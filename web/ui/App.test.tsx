@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import "fake-indexeddb/auto";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultSettings, stateStorageKey } from "../store/appState";
@@ -300,5 +301,36 @@ describe("update", () => {
     const [a, b] = saved().references;
     expect(a.year).toBe("2001");
     expect(b).toMatchObject({ memo: "途中の編集", updatedAt: "t0" });
+  });
+});
+
+describe("resetAllData", () => {
+  it("cancels without change, then clears the library and restores defaults, ignoring failed PDF deletions", async () => {
+    const custom = [{ id: "mine", name: "自作", kind: "bibliography" as const, isDefault: true, body: "[論文タイトル]" }];
+    seed([entry({ id: "a", title: "甲" }), entry({ id: "b", title: "乙" })], {
+      templates: custom,
+      settings: { ...defaultSettings, ocrMode: "off", ciniiAppId: "id" },
+    });
+    store.deletePdf.mockImplementation(async (id: string) => {
+      if (id === "a") throw new Error("locked");
+    });
+    render(<App />);
+    fireEvent.change(screen.getByPlaceholderText("タイトル、著者、掲載誌、タグ、メモ、URLで検索"), { target: { value: "甲" } });
+    fireEvent.click(within(document.querySelector("nav")!).getByRole("button", { name: "設定" }));
+    fireEvent.click(button("アプリ・バックアップ"));
+    fireEvent.click(button(/すべてのデータを初期化/));
+    expect(screen.getByText("すべてのデータを初期化しますか？")).toBeTruthy();
+    fireEvent.click(button("キャンセル"));
+    expect(screen.queryByText("すべてのデータを初期化しますか？")).toBeNull();
+    expect(saved().references).toHaveLength(2);
+
+    fireEvent.click(button(/すべてのデータを初期化/));
+    fireEvent.click(button("初期化する"));
+    await waitFor(() => expect(toast()).toBe("すべてのデータを初期化しました"));
+    expect(store.deletePdf.mock.calls.map(([id]) => id).sort()).toEqual(["a", "b"]);
+    expect(saved()).toEqual({ references: [], templates: templates(), settings: { ...defaultSettings } });
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("文献ライブラリ");
+    expect((screen.getByPlaceholderText("タイトル、著者、掲載誌、タグ、メモ、URLで検索") as HTMLInputElement).value).toBe("");
+    expect(document.querySelector(".busy")).toBeNull();
   });
 });

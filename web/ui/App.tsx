@@ -7,10 +7,10 @@ import { ReferenceDetail } from "./detail/ReferenceDetail";
 import { BusyOverlay } from "./frame/BusyOverlay";
 import { OcrPromptModal } from "./frame/OcrPromptModal";
 import { ResetConfirmModal } from "./frame/ResetConfirmModal";
-import { SettingsGap } from "./frame/SettingsGap";
 import { Sidebar } from "./frame/Sidebar";
 import { Toast } from "./frame/Toast";
 import { LibraryScreen } from "./library/LibraryScreen";
+import { SettingsHub } from "./settings/SettingsHub";
 import { bindOperations, scheduleBackup } from "./root/operations";
 import { filterReferences } from "./root/searchFilter";
 import { useRootClosures } from "./root/useRootClosures";
@@ -114,7 +114,7 @@ export function App() {
   const showScreen = () => {
     if (view === "settings") {
       return (
-        <SettingsGap
+        <SettingsHub
           tab={tab}
           setTab={setTab}
           templateMode={templateMode}
@@ -123,6 +123,13 @@ export function App() {
           setTemplates={setTemplates}
           refs={references}
           copy={closures.copy}
+          settings={settings}
+          setSettings={setSettings}
+          onReset={() => setResetConfirmOpen(true)}
+          exportBackup={() => void operations.exportBackup()}
+          restoreBackup={operations.restoreBackup}
+          exportJson={operations.exportJson}
+          exportCsv={operations.exportCsv}
         />
       );
     }
