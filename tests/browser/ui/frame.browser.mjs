@@ -107,4 +107,35 @@ export const tests = [
       await context.close();
     },
   },
+  {
+    name: "the reset flow empties the library and brings the defaults back",
+    async run({ browser, server }) {
+      const state = {
+        references: [entry({ id: "a", title: "消える文献", tags: ["福祉"] })],
+        templates: [{ id: "mine", name: "自作", kind: "bibliography", isDefault: true, body: "[論文タイトル]" }],
+        settings: { ocrMode: "off" },
+      };
+      const { page, context } = await openApp(browser, server, { state });
+      await page.click("nav >> text=設定");
+      await page.click("text=アプリ・バックアップ");
+      await page.click("text=すべてのデータを初期化");
+      await page.waitForSelector(".modal.resetConfirmModal");
+      await page.click(".resetConfirmModal >> text=キャンセル");
+      assert.equal(await page.locator(".resetConfirmModal").count(), 0);
+      assert.equal((await savedState(page)).references.length, 1);
+      await page.click("text=すべてのデータを初期化");
+      await page.click(".resetConfirmModal >> text=初期化する");
+      await page.waitForSelector(".toast:has-text('すべてのデータを初期化しました')");
+      const saved = await savedState(page);
+      assert.deepEqual(saved.references, []);
+      assert.deepEqual(saved.templates.map((template) => template.id), ["jp", "apa", "min", "cite", "cite-page"]);
+      assert.equal(saved.settings.ocrMode, "ask");
+      assert.equal(await page.textContent("main h1"), "文献ライブラリ");
+      assert.equal(await page.textContent(".emptyLibrary"), "該当する文献はありません");
+      await page.reload();
+      await page.waitForSelector(".app");
+      assert.equal(await page.textContent(".emptyLibrary"), "該当する文献はありません");
+      await context.close();
+    },
+  },
 ];
