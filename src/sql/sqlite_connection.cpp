@@ -43,7 +43,8 @@ void use_write_ahead_log(sqlite3* db, const std::filesystem::path& file) {
     if (rc == SQLITE_OK) {
       rc = sqlite3_step(stmt);
       if (rc == SQLITE_ROW) {
-        mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const auto* text = sqlite3_column_text(stmt, 0);
+        mode = text ? reinterpret_cast<const char*>(text) : "";
         rc = SQLITE_OK;
       }
     }

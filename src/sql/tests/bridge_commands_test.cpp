@@ -219,5 +219,16 @@ TEST(BridgeLoad, FailsWhenTheConfigurationDirectoryCannotBeMade) {
   EXPECT_TRUE(call(bridge, "load", {{"db", kDatabaseUrl}}).ok);
 }
 
+TEST(BridgeLoad, AFileThatIsNoDatabaseIsReportedAndLeftAlone) {
+  testing::TempDir temp;
+  const std::string junk(8192, 'j');
+  std::ofstream(temp.path() / "sorvane.db", std::ios::binary) << junk;
+  SqlBridge bridge(temp.path(), {{kDatabaseUrl, application_migrations()}});
+  const auto outcome = call(bridge, "load", {{"db", kDatabaseUrl}});
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.result, "file is not a database");
+  EXPECT_EQ(testing::file_bytes(temp.path() / "sorvane.db"), junk);
+}
+
 }  // namespace
 }  // namespace sorvane::sql
