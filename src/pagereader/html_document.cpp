@@ -12,11 +12,16 @@
 // such content span with spaces (byte offsets stay put, and spaces keep gumbo inside the
 // element) and parsing again. Which start tags count can only be told from a parse of the
 // text with the earlier spans already blanked, so the spans are settled from the front: a
-// parse is trusted up to the first place where its noscript elements and the blanked spans
-// disagree, that place is corrected, and the rest is re-checked by the next parse.
+// first guess comes from a plain text scan, a parse is trusted up to the first place where
+// its noscript elements and the blanked spans disagree, that place is corrected, and the rest
+// is re-checked by the next parse. The result is exact once a parse agrees with every span. Ordinary
+// pages settle in one or two parses; a page built so that each parse uncovers only one more
+// noscript stops after kMaxParses with the spans found so far.
 
 namespace sorvane::pagereader {
 namespace {
+
+constexpr int kMaxParses = 16;
 
 GumboOutput* parse(const std::string& text) {
   GumboOptions options = kGumboDefaultOptions;
@@ -39,20 +44,38 @@ std::vector<std::size_t> noscript_content_starts(const GumboOutput* output, cons
   return starts;
 }
 
-bool ends_raw_text(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '/' || c == '>'; }
+bool ends_tag_name(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '/' || c == '>'; }
 
-// Where raw text that starts at `from` ends: at the next "</noscript" (any letter case)
-// followed by white space, '/' or '>', else at the end of the text.
+// Whether `text` holds `tag` at `at` (in any letter case) with a character after it that ends
+// a tag name.
+bool tag_name_at(const std::string& text, std::size_t at, std::string_view tag) {
+  std::size_t after = at + tag.size();
+  if (after >= text.size()) return false;
+  for (std::size_t i = 0; i < tag.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[at + i])) != tag[i]) return false;
+  }
+  return ends_tag_name(text[after]);
+}
+
+// Where raw text that starts at `from` ends: at the next "</noscript" ending its tag name,
+// else at the end of the text.
 std::size_t raw_text_end(const std::string& text, std::size_t from) {
-  static constexpr std::string_view kEndTag = "</noscript";
   for (std::size_t at = text.find("</", from); at != std::string::npos; at = text.find("</", at + 2)) {
-    std::size_t after = at + kEndTag.size();
-    if (after >= text.size()) break;
-    bool name_matches = std::equal(kEndTag.begin(), kEndTag.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
-                                   [](char expected, char c) { return std::tolower(static_cast<unsigned char>(c)) == expected; });
-    if (name_matches && ends_raw_text(text[after])) return at;
+    if (tag_name_at(text, at, "</noscript")) return at;
   }
   return text.size();
+}
+
+// Ends of "<noscript" start tags found by text alone, blind to comments, scripts and quoted '>'.
+std::vector<std::size_t> scanned_content_starts(const std::string& text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    if (!tag_name_at(text, at, "<noscript")) continue;
+    std::size_t tag_end = text.find('>', at);
+    if (tag_end == std::string::npos) break;
+    starts.push_back(tag_end + 1);
+  }
+  return starts;
 }
 
 // The source with the raw text after each given content start blanked.
@@ -82,9 +105,11 @@ std::vector<std::size_t> next_spans(const std::string& source, std::vector<std::
 
 HtmlDocument::HtmlDocument(std::string_view text) : source_(text) {
   const std::string original(text);
-  std::vector<std::size_t> blanked;
-  while (true) {
+  std::vector<std::size_t> blanked = next_spans(original, {}, scanned_content_starts(original));
+  source_ = blank_spans(original, blanked);
+  for (int parses = 1;; ++parses) {
     output_ = parse(source_);
+    if (parses == kMaxParses) return;
     std::vector<std::size_t> found = noscript_content_starts(output_, source_);
     if (found == blanked) return;
     auto [first_found, first_blanked] = std::mismatch(found.begin(), found.end(), blanked.begin(), blanked.end());
