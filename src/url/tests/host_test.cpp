@@ -11,7 +11,7 @@ using testing::load_wpt_json;
 
 // Code points whose UTS #46 mapping changed after Unicode 15.0, the version of the system's ICU
 // (Georgian capitals, capital sharp s, Hangul fillers, some format and compatibility characters,
-// CJK extensions added later). Cases holding them can only pass with a newer ICU.
+// CJK extensions added later). Cases holding them may only fail when the system's ICU is older.
 constexpr std::pair<char32_t, char32_t> kChangedAfterIcuUnicode[] = {
     {0x04C0, 0x04C0}, {0x10A0, 0x10C5}, {0x10C7, 0x10C7}, {0x10CD, 0x10CD}, {0x115F, 0x1160},
     {0x17B4, 0x17B5}, {0x180E, 0x180E}, {0x1C89, 0x1C8A}, {0x1E9E, 0x1E9E}, {0x206A, 0x206F},
@@ -46,11 +46,10 @@ std::vector<std::string> failing_host_cases(const char* file) {
     if (!test.is_object()) continue;
     const std::string input = test["input"];
     if (input.empty()) continue;  // an empty host cannot be written into a URL
-    if (needs_newer_unicode(input)) continue;
     const auto expected =
         test["output"].is_null() ? std::nullopt : std::optional<std::string>(test["output"].get<std::string>());
     const auto actual = host_of(input);
-    if (actual != expected) {
+    if (actual != expected && !needs_newer_unicode(input)) {
       failures.push_back(input + " -> " + actual.value_or("failure") + ", expected " + expected.value_or("failure"));
     }
   }
