@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app_config.h"
-#include "route_proxy.h"
+#include "proxy/route_proxy.h"
 
 namespace sorvane::shell {
 
@@ -20,6 +21,7 @@ struct HostOptions {
   std::optional<std::filesystem::path> open_log;       // records addresses instead of opening them
   std::string start_page = kStartPage;
   bool report_load = false;                            // prints the time of the first finished load
+  std::vector<std::string> connect_to;                 // host:port:address:port routes to loopback servers
 };
 
 // The per-user folders of the installed program, from the desktop's base directories.

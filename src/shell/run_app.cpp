@@ -18,7 +18,7 @@
 #include "facilities.h"
 #include "main_window.h"
 #include "permissions.h"
-#include "route_proxy.h"
+#include "proxy/route_proxy.h"
 
 namespace sorvane::shell {
 
@@ -65,7 +65,8 @@ struct Host {
   std::shared_ptr<Facilities> facilities;
   WebKitWebContext* context = nullptr;
   MainWindow main{};
-  explicit Host(const HostOptions& host_options) : options(host_options), proxy(host_options.upstreams) {}
+  explicit Host(const HostOptions& host_options)
+      : options(host_options), proxy(host_options.upstreams, {}, host_options.connect_to) {}
 };
 
 // The test host lets WebDriver take over the main view.

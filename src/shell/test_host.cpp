@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: sorvane-test-host --profile DIR --config DIR [--downloads DIR] [--choose-folder DIR]\n"
     "       [--open-log FILE] [--start-page URL] [--report-load] [--automation]\n"
-    "       [--ndl URL] [--cinii URL] [--jstage URL] [--crossref URL]\n";
+    "       [--ndl URL] [--cinii URL] [--jstage URL] [--crossref URL] [--connect-to HOST:PORT:ADDR:PORT]...\n";
 
 }  // namespace
 
@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
       options.open_log = value;
     } else if (flag == "--start-page") {
       options.start_page = value;
+    } else if (flag == "--connect-to") {
+      options.connect_to.push_back(value);
     } else if (flag == "--ndl") {
       options.upstreams.ndl = value;
     } else if (flag == "--cinii") {
