@@ -190,6 +190,30 @@ describe("adding entries", () => {
     expect(other.title).toBe("別");
   });
 
+  it("adds a new entry when the chosen target was deleted meanwhile", async () => {
+    seed([entry({ id: "a", title: "", pdfName: "scan.pdf" })]);
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    render(<App />);
+    await previewUrl({ url: "https://doi.org/10.1/x", reconciliationStatus: "matched", reconciliationSource: "DOI", status: "confirmed", title: "取得題" });
+    fireEvent.click(pickerButton());
+    fireEvent.click(screen.getByRole("option", { name: "scan.pdf" }));
+    fireEvent.click(button("文献を削除"));
+    await waitFor(() => expect(toast()).toBe("文献を削除しました"));
+    expect(confirmButton().textContent).toBe("新規文献として追加");
+    fireEvent.click(confirmButton());
+    await waitFor(() => expect(saved().references.map((r) => r.title)).toEqual(["取得題"]));
+  });
+
+  it("shows a failed URL search in the bar and leaves the preview as it was", async () => {
+    render(<App />);
+    await previewUrl({ url: "https://doi.org/10.1/x", reconciliationStatus: "matched", reconciliationSource: "DOI", status: "confirmed", title: "前の結果" });
+    ops.importFromUrl.mockRejectedValue(new Error("URLを読み込めませんでした"));
+    fireEvent.click(button("URLを検索"));
+    expect(await screen.findByRole("alert")).toHaveProperty("textContent", "URLを読み込めませんでした");
+    expect(screen.getByText("前の結果")).toBeTruthy();
+    expect(document.querySelector(".busy")).toBeNull();
+  });
+
   it("keeps the confirm button disabled for a result without a title", async () => {
     render(<App />);
     await previewUrl({ url: "https://x.org", reconciliationStatus: "candidate", reconciliationSource: "URL", status: "unconfirmed" });

@@ -23,6 +23,8 @@ function previewRows(result: UrlImportResult): Array<[string, string]> {
 
 export function UrlPreviewPanel({ state, result, refs }: UrlPreviewPanelProps) {
   const hasTitle = Boolean(result.title);
+  // An entry deleted while it was chosen is no target any more.
+  const targetId = refs.some((reference) => reference.id === state.linkTargetId) ? state.linkTargetId : "";
   return (
     <section className="urlPreviewPanel">
       <div className="urlPreviewHead">
@@ -48,8 +50,8 @@ export function UrlPreviewPanel({ state, result, refs }: UrlPreviewPanelProps) {
       </dl>
       <div className="urlPreviewActions">
         <LinkTargetPicker state={state} refs={refs} />
-        <button type="button" className="primary" disabled={!hasTitle} onClick={() => void state.confirm()}>
-          {state.linkTargetId ? "選択した既存文献へ紐づける" : "新規文献として追加"}
+        <button type="button" className="primary" disabled={!hasTitle} onClick={() => void state.confirm(targetId)}>
+          {targetId ? "選択した既存文献へ紐づける" : "新規文献として追加"}
         </button>
         {!hasTitle && <p>URLは確認できましたが、書誌情報は取得できていません。確定は行いません。</p>}
       </div>

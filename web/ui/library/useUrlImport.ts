@@ -46,9 +46,10 @@ export function useUrlImport({ previewReferenceUrl, confirmReferenceUrl }: UrlIm
     }
   };
 
-  const confirm = async () => {
+  /** The target is passed in by the caller, which knows whether the chosen entry still exists. */
+  const confirm = async (targetId: string) => {
     if (!urlPreview) return;
-    if (!(await confirmReferenceUrl(urlPreview, linkTargetId || undefined))) return;
+    if (!(await confirmReferenceUrl(urlPreview, targetId || undefined))) return;
     setUrlPreview(null);
     setUrlText("");
     setLinkTargetId("");
