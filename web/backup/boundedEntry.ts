@@ -1,9 +1,10 @@
 import type JSZip from "jszip";
+import { crc32 } from "./crc32";
 
-// JSZip keeps the sizes it read from the central directory and can stream an entry's inflated
-// bytes; neither is in its published typings.
+// JSZip keeps the sizes and checksum it read from the central directory and can stream an entry's
+// inflated bytes; none of this is in its published typings.
 interface LoadedEntry {
-  _data?: { uncompressedSize?: number };
+  _data?: { uncompressedSize?: number; crc32?: number };
   internalStream(type: "uint8array"): EntryStream;
 }
 
@@ -20,15 +21,24 @@ export function declaredSize(entry: JSZip.JSZipObject): number {
   return (entry as unknown as LoadedEntry)._data?.uncompressedSize ?? 0;
 }
 
+export interface EntryFailures {
+  tooLarge: () => Error;
+  /** The inflated bytes do not match the archive's checksum, which JSZip itself does not check. */
+  damaged: () => Error;
+}
+
 /**
  * Inflates an entry but gives up as soon as it yields more than `limit` bytes, so that an archive
- * whose entry inflates far beyond its stated size cannot exhaust memory.
+ * whose entry inflates far beyond its stated size cannot exhaust memory. A damaged archive can still
+ * inflate without complaint, so the bytes are checked against the entry's recorded CRC-32.
  */
-export function readEntryWithin(entry: JSZip.JSZipObject, limit: number, tooLarge: () => Error): Promise<Uint8Array> {
-  if (declaredSize(entry) > limit) return Promise.reject(tooLarge());
+export function readEntryWithin(entry: JSZip.JSZipObject, limit: number, failures: EntryFailures): Promise<Uint8Array> {
+  if (declaredSize(entry) > limit) return Promise.reject(failures.tooLarge());
+  const expectedCrc = (entry as unknown as LoadedEntry)._data?.crc32;
   return new Promise((resolve, reject) => {
     const chunks: Uint8Array[] = [];
     let total = 0;
+    let crc = 0;
     let settled = false;
     const stream = (entry as unknown as LoadedEntry).internalStream("uint8array");
     stream
@@ -39,9 +49,10 @@ export function readEntryWithin(entry: JSZip.JSZipObject, limit: number, tooLarg
           settled = true;
           chunks.length = 0;
           stream.pause();
-          reject(tooLarge());
+          reject(failures.tooLarge());
           return;
         }
+        crc = crc32(chunk, crc);
         chunks.push(chunk);
       })
       .on("error", (error) => {
@@ -52,7 +63,8 @@ export function readEntryWithin(entry: JSZip.JSZipObject, limit: number, tooLarg
       .on("end", () => {
         if (settled) return;
         settled = true;
-        resolve(concatenate(chunks, total));
+        if (expectedCrc !== undefined && crc !== expectedCrc >>> 0) reject(failures.damaged());
+        else resolve(concatenate(chunks, total));
       })
       .resume();
   });

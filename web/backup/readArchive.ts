@@ -19,8 +19,14 @@ export const notABackupMessage = "Sorvaneのバックアップファイルでは
 export const unsupportedFormatMessage = "対応していないバックアップ形式です";
 export const manifestTooLargeMessage = "バックアップの書誌データが大きすぎるため復元できません";
 
+export const manifestDamagedMessage = "バックアップの書誌データが壊れているため復元できません";
+
 export function pdfTooLargeMessage(referenceId: string): string {
   return `バックアップ内のPDF（${referenceId}）が大きすぎるため復元できません`;
+}
+
+export function pdfDamagedMessage(referenceId: string): string {
+  return `バックアップ内のPDF（${referenceId}）が壊れているため復元できません`;
 }
 
 /**
@@ -32,7 +38,10 @@ export async function readBackupZip(file: Blob, limits: ArchiveLimits = defaultA
   const zip = await JSZip.loadAsync(await file.arrayBuffer());
   const manifestEntry = safeFileEntry(zip, manifestEntryName);
   if (!manifestEntry) throw new Error(notABackupMessage);
-  const manifestBytes = await readEntryWithin(manifestEntry, limits.manifestBytes, () => new Error(manifestTooLargeMessage));
+  const manifestBytes = await readEntryWithin(manifestEntry, limits.manifestBytes, {
+    tooLarge: () => new Error(manifestTooLargeMessage),
+    damaged: () => new Error(manifestDamagedMessage),
+  });
   const manifest: unknown = JSON.parse(new TextDecoder("utf-8").decode(manifestBytes));
   if (!isSupportedManifest(manifest)) throw new Error(unsupportedFormatMessage);
 
@@ -45,7 +54,10 @@ export async function readBackupZip(file: Blob, limits: ArchiveLimits = defaultA
 
   let restoredPdfs = 0;
   for (const { ref, entry } of pdfs) {
-    const bytes = await readEntryWithin(entry, limits.pdfBytes, () => new Error(pdfTooLargeMessage(ref.id)));
+    const bytes = await readEntryWithin(entry, limits.pdfBytes, {
+      tooLarge: () => new Error(pdfTooLargeMessage(ref.id)),
+      damaged: () => new Error(pdfDamagedMessage(ref.id)),
+    });
     const name = typeof ref.pdfName === "string" && ref.pdfName !== "" ? ref.pdfName : `${ref.id}.pdf`;
     await storePdf(ref.id, new File([bytes as Uint8Array<ArrayBuffer>], name, { type: "application/pdf" }));
     restoredPdfs += 1;
