@@ -8,7 +8,7 @@ export interface OcrEngine {
 }
 
 const ENGINE_LOAD_TIMEOUT_MS = 60_000;
-const PAGE_TIMEOUT_MS = 180_000;
+const PAGE_TIMEOUT_MS = 300_000;
 const LOAD_FAILED = "OCRエンジンを読み込めませんでした";
 const PAGE_TIMED_OUT = "OCRの処理が時間内に終わりませんでした";
 

@@ -2,7 +2,7 @@
 // extraction and OCR, run on fixtures served by the test server, to the driving script.
 import { extractPdfText } from "../../../web/pdf/extractPdfText";
 import { hashFile } from "../../../web/pdf/hashFile";
-import { startOcrEngine } from "../../../web/pdf/ocrEngine";
+import { startOcrEngine, type OcrEngine } from "../../../web/pdf/ocrEngine";
 import { ocrPdf } from "../../../web/pdf/ocrPdf";
 
 async function fixture(name: string): Promise<File> {
@@ -29,6 +29,8 @@ async function imageCanvas(url: string): Promise<HTMLCanvasElement> {
   return canvas;
 }
 
+let engine: OcrEngine | undefined;
+
 const harness = {
   extract: (name: string, ocrThreshold = 180) => settle(async () => extractPdfText(await fixture(name), ocrThreshold)),
   hash: (name: string) => settle(async () => hashFile(await fixture(name))),
@@ -49,23 +51,23 @@ const harness = {
     }
     return times;
   },
-  /** Recognises page images with the engine set up as for PDFs; time and text per page. */
-  recognizeImages: async (urls: string[]) => {
-    const engineStart = performance.now();
-    const engine = await startOcrEngine(() => {});
-    const startup = performance.now() - engineStart;
-    const pages: Array<{ ms: number; text: string }> = [];
-    try {
-      for (const url of urls) {
-        const canvas = await imageCanvas(url);
-        const start = performance.now();
-        const { text } = await engine.recognize(canvas, false);
-        pages.push({ ms: performance.now() - start, text });
-      }
-    } finally {
-      engine.terminate();
-    }
-    return { startup, pages };
+  /** Starts an engine set up as for PDFs, kept for the page-image calls below; its start-up time. */
+  startEngine: async () => {
+    const start = performance.now();
+    engine = await startOcrEngine(() => {});
+    return performance.now() - start;
+  },
+  /** Recognises one page image with the kept engine: time and text. */
+  recognizeImage: async (url: string) => {
+    if (!engine) throw new Error("no engine started");
+    const canvas = await imageCanvas(url);
+    const start = performance.now();
+    const { text } = await engine.recognize(canvas, false);
+    return { ms: performance.now() - start, text };
+  },
+  stopEngine: () => {
+    engine?.terminate();
+    engine = undefined;
   },
 };
 
