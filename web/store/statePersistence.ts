@@ -133,7 +133,8 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     try {
       state = parseStateDocument(mirrored.text);
     } catch (error) {
-      console.error("データベースの保存データを読めませんでした", error);
+      // A JSON parser's message may quote the document around the fault, settings included.
+      console.error("データベースの保存データを読めませんでした", error instanceof SyntaxError ? error.name : error);
       return undefined;
     }
     if (writeLocal(mirrored.text, mirrored.revision) === undefined) localDocumentReadable = true;
