@@ -2,28 +2,14 @@
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { LookupHit, Reference } from "../../store/types";
+import { hit as catalogueHit } from "../../lookup/fixtures/entries";
 import { DetailHarness } from "../testing/DetailHarness";
 import { author, entry } from "../testing/fixtures";
 
 afterEach(cleanup);
 
 function hit(fields: Partial<LookupHit>): LookupHit {
-  return {
-    title: "",
-    authors: [],
-    year: "",
-    journal: "",
-    volume: "",
-    issue: "",
-    pages: "",
-    doi: "",
-    publisher: "",
-    url: "",
-    matchScore: 80,
-    matchReasons: [],
-    source: "Crossref",
-    ...fields,
-  };
+  return catalogueHit({ matchScore: 80, source: "Crossref", ...fields });
 }
 
 function operations() {

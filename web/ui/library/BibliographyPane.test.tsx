@@ -3,25 +3,12 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Reference } from "../../store/types";
 import { author, entry } from "../testing/fixtures";
-import { LibraryHarness } from "../testing/LibraryHarness";
+import { LibraryHarness, libraryOperations } from "../testing/LibraryHarness";
 
 afterEach(cleanup);
 
 function setup(initial: Reference[]) {
-  const ops = {
-    open: vi.fn(),
-    openPdf: vi.fn(),
-    removeReference: vi.fn(),
-    runOcr: vi.fn(),
-    addPdf: vi.fn(),
-    addFiles: vi.fn(),
-    addManual: vi.fn(),
-    copy: vi.fn(),
-    editTemplates: vi.fn(),
-    bulkDatabaseSearch: vi.fn(),
-    previewReferenceUrl: vi.fn(),
-    confirmReferenceUrl: vi.fn(() => true),
-  };
+  const ops = libraryOperations();
   render(<LibraryHarness initial={initial} operations={ops} />);
   fireEvent.click(screen.getByRole("button", { name: /^文献リスト/ }));
   return ops;

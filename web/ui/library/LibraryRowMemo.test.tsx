@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { author, entry } from "../testing/fixtures";
-import { LibraryHarness } from "../testing/LibraryHarness";
+import { LibraryHarness, libraryOperations } from "../testing/LibraryHarness";
 
 // Every rendered row formats its in-text citations, so the formatter's calls count row renders.
 const rendered = vi.hoisted(() => ({ ids: [] as string[] }));
@@ -22,26 +22,7 @@ afterEach(cleanup);
 describe("library rows", () => {
   it("re-render only the row whose memo was typed in", () => {
     const references = ["a", "b", "c"].map((id) => entry({ id, title: `題${id}`, authors: [author("山田")] }));
-    const noop = vi.fn();
-    render(
-      <LibraryHarness
-        initial={references}
-        operations={{
-          open: noop,
-          openPdf: noop,
-          removeReference: noop,
-          runOcr: noop,
-          addPdf: noop,
-          addFiles: noop,
-          addManual: noop,
-          copy: noop,
-          editTemplates: noop,
-          bulkDatabaseSearch: noop,
-          previewReferenceUrl: vi.fn(),
-          confirmReferenceUrl: () => true,
-        }}
-      />,
-    );
+    render(<LibraryHarness initial={references} operations={libraryOperations()} />);
     expect(new Set(rendered.ids)).toEqual(new Set(["a", "b", "c"]));
     rendered.ids.length = 0;
     fireEvent.change(screen.getByLabelText("題bのメモ"), { target: { value: "メ" } });

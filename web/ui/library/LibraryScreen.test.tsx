@@ -1,31 +1,14 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { Reference } from "../../store/types";
 import { author, entry } from "../testing/fixtures";
-import { LibraryHarness } from "../testing/LibraryHarness";
+import { LibraryHarness, libraryOperations } from "../testing/LibraryHarness";
 
 afterEach(cleanup);
 
-function operations() {
-  return {
-    open: vi.fn(),
-    openPdf: vi.fn(),
-    removeReference: vi.fn(),
-    runOcr: vi.fn(),
-    addPdf: vi.fn(),
-    addFiles: vi.fn(),
-    addManual: vi.fn(),
-    copy: vi.fn(),
-    editTemplates: vi.fn(),
-    bulkDatabaseSearch: vi.fn(),
-    previewReferenceUrl: vi.fn(),
-    confirmReferenceUrl: vi.fn(() => true),
-  };
-}
-
 function setup(initial: Reference[]) {
-  const ops = operations();
+  const ops = libraryOperations();
   let latest: Reference[] = initial;
   render(<LibraryHarness initial={initial} operations={ops} onRefs={(refs) => (latest = refs)} />);
   return { ops, refs: () => latest, byId: (id: string) => latest.find((reference) => reference.id === id)! };

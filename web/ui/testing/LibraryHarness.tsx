@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { vi } from "vitest";
 import { copyDefaultTemplates } from "../../citation/templates";
 import type { CitationTemplate, Reference } from "../../store/types";
 import { LibraryScreen, type LibraryScreenProps } from "../library/LibraryScreen";
@@ -8,6 +9,24 @@ type Operations = Omit<
   LibraryScreenProps,
   "refs" | "filtered" | "query" | "setQuery" | "setRefs" | "templates" | "setTemplates"
 >;
+
+/** Recording stand-ins for every operation the root hands to the library screen. */
+export function libraryOperations() {
+  return {
+    open: vi.fn(),
+    openPdf: vi.fn(),
+    removeReference: vi.fn(),
+    runOcr: vi.fn(),
+    addPdf: vi.fn(),
+    addFiles: vi.fn(),
+    addManual: vi.fn(),
+    copy: vi.fn(),
+    editTemplates: vi.fn(),
+    bulkDatabaseSearch: vi.fn(),
+    previewReferenceUrl: vi.fn(),
+    confirmReferenceUrl: vi.fn(() => true),
+  };
+}
 
 /** The library screen over real state, with its operations supplied by the test. */
 export function LibraryHarness({
