@@ -23,5 +23,12 @@ createPdfWorker();
 
 export async function openPdf(file: Blob): Promise<PDFDocumentProxy> {
   const data = new Uint8Array(await file.arrayBuffer());
-  return getDocument({ data, ...pdfDocumentOptions }).promise;
+  const loading = getDocument({ data, ...pdfDocumentOptions });
+  try {
+    return await loading.promise;
+  } catch (error) {
+    // A file that fails to open would otherwise stay registered in the shared worker.
+    await loading.destroy();
+    throw error;
+  }
 }
