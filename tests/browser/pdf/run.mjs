@@ -118,7 +118,9 @@ describe("OCR", () => {
       titles.some((title) => title.includes("近代日本における出版文化の形成")),
       `title candidates: ${titles.join(" | ")}`,
     );
-    assert.ok(result.candidates.title.every((candidate) => candidate.source === "ocr" && candidate.confidence === "low"));
+    assert.equal(result.candidates.title[0].evidence, "先頭ページの文字サイズ・位置・行構成から選択");
+    const all = Object.values(result.candidates).flat();
+    assert.ok(all.every((candidate) => candidate.source === "ocr" && candidate.confidence === "low"));
     assert.ok(progress.some((report) => report.startsWith("recognizing text")));
     const offOrigin = requests.filter((url) => !url.startsWith(harness.origin) && !url.startsWith("blob:") && !url.startsWith("data:"));
     assert.deepEqual(offOrigin, []);
