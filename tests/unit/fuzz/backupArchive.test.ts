@@ -1,5 +1,7 @@
 import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { buildBackupZip } from "../../../web/backup/buildArchive";
+import { restoreBackup } from "../../../web/backup/operations";
+import { FakeRoot } from "../../../web/backup/testing/fakeRoot";
 import { readBackupZip } from "../../../web/backup/readArchive";
 import { createDefaultAppState } from "../../../web/store/stateDocument";
 import { createReference } from "../../../web/store/reference";
@@ -11,6 +13,7 @@ const storedPdfs = new Map<string, Blob>();
 vi.mock("../../../web/store/fileStore", () => ({
   loadPdf: async (id: string) => storedPdfs.get(id),
   storePdf: async (id: string, file: Blob) => void storedPdfs.set(id, file),
+  loadLatestAutoBackup: async () => undefined,
 }));
 
 function pdfBytes(seed: number, length: number): Uint8Array<ArrayBuffer> {
@@ -117,6 +120,27 @@ describe("reading backup archives", () => {
       fc.asyncProperty(damage, async (edits) => {
         storedPdfs.clear();
         await expectRestoreOrError(damaged(archive, edits));
+      }),
+      { numRuns: heavyRuns },
+    );
+  });
+
+  it("restores a damaged archive into the library in full or not at all", async () => {
+    const before: AppState = { ...createDefaultAppState(), references: [{ ...createReference(), id: "kept", title: "元からある文献" }] };
+    await fc.assert(
+      fc.asyncProperty(damage, async (edits) => {
+        storedPdfs.clear();
+        const root = new FakeRoot(before);
+        await restoreBackup(root.context(), new Blob([damaged(archive, edits) as Uint8Array<ArrayBuffer>]));
+        expect(root.busy).toEqual(["バックアップを復元しています", ""]);
+        expect(root.toasts).toHaveLength(1);
+        if (root.stateChanges === 0) {
+          expect(root.state).toBe(before);
+          expect(root.toasts[0]).not.toMatch(/件を復元しました$/);
+        } else {
+          expect(root.state.references.map((reference) => reference.id)).toEqual(["a", "b", "c", "kept"]);
+          expect(root.toasts[0]).toBe(`3件の文献とPDF ${storedPdfs.size}件を復元しました`);
+        }
       }),
       { numRuns: heavyRuns },
     );

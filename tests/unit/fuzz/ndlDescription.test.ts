@@ -131,8 +131,9 @@ describe("stripHtml", () => {
         fc.array(fc.tuple(fc.constantFrom("p", "b", "span", "i", "a"), htmlSafeText), { minLength: 1, maxLength: 4 }),
         (parts) => {
           const html = parts.map(([tag, text]) => `<${tag}>${escapeHtml(text)}</${tag}>`).join("");
-          const expected = collapseWhiteSpace(parts.map(([, text]) => text).join(""));
-          expect(stripHtml(html)).toBe(expected !== "" ? expected : collapseWhiteSpace(html));
+          // The unparsed text stands in only when the parsed text is empty before white space is collapsed.
+          const text = parts.map(([, part]) => part).join("");
+          expect(stripHtml(html)).toBe(collapseWhiteSpace(text !== "" ? text : html));
         },
       ),
     );

@@ -28,6 +28,7 @@ const typicalLine = fc.constantFrom(
   "近世大坂における町人社会の形成",
   "―商家の記録から―",
   "45（3）",
+  "12（『宗教研究』",
   "46",
   "NII-Electronic Library Service",
 );
@@ -64,10 +65,8 @@ function expectWellFormedCandidates(map: CandidateMap, source: CandidateSource, 
   for (const field of ["year", "volume", "doi"] as const) {
     for (const candidate of map[field] ?? []) expect(text, field).toContain(candidate.value);
   }
-  for (const candidate of map.pages ?? []) {
-    const [first, last] = candidate.value.split("–").map(Number);
-    expect(first).toBeLessThanOrEqual(last);
-  }
+  // Ranges are taken as printed ("45-7" stays 45–7) or counted on from a printed first page.
+  for (const candidate of map.pages ?? []) expect(text).toContain(candidate.value.split("–")[0]);
 }
 
 describe("field heuristics over random page texts", () => {

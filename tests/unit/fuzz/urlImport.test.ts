@@ -4,6 +4,7 @@ import type { UrlImportResult } from "../../../web/store/types";
 import { parseAuthorName } from "../../../web/urlimport/authorName";
 import { pickLanguageText } from "../../../web/urlimport/ciniiRecord";
 import { importFromUrl } from "../../../web/urlimport/importFromUrl";
+import { ciniiRecordNumber, doiFromResolverUrl } from "../../../web/urlimport/urlKinds";
 import { fc } from "./fcSetup";
 import { expectAuthorShape } from "./hitShape";
 import { anyJson, recordOver, scalarTexts } from "./jsonShapes";
@@ -178,6 +179,42 @@ describe("importFromUrl over any URL text and any answers", () => {
         expectResultShape(result, text);
         expect(result).toMatchObject({ url: text, reconciliationStatus: "candidate", status: "unconfirmed" });
         expect(Object.keys(result).filter((key) => !alwaysPresent.includes(key) && key !== "title" && key !== "doi")).toEqual([]);
+      }),
+    );
+  });
+});
+
+describe("URL recognisers", () => {
+  // A DOI suffix may hold any character; segments of dots alone would be resolved away by the URL
+  // parser, and no registered DOI has one.
+  const doi = fc
+    .tuple(fc.integer({ min: 1000, max: 999999999 }), fc.array(anyText(12).filter((segment) => !/^\.*$/.test(segment)), { minLength: 1, maxLength: 3 }))
+    .map(([prefix, segments]) => `10.${prefix}/${segments.join("/")}`)
+    .filter((text) => !/[\ud800-\udfff]/.test(text));
+
+  it("read back any DOI from a resolver link, in every host and scheme form", () => {
+    fc.assert(
+      fc.property(doi, fc.constantFrom("https://doi.org/", "http://www.doi.org/", "x-app://doi.org/"), (text, resolver) => {
+        const url = new URL(resolver + text.split("/").map(encodeURIComponent).join("/") + "?ref=1#top");
+        expect(doiFromResolverUrl(url)).toBe(text);
+      }),
+    );
+  });
+
+  it("take a record number only from the record path of the CiNii Research host", () => {
+    fc.assert(
+      fc.property(urlText, (text) => {
+        let url: URL;
+        try {
+          url = new URL(text);
+        } catch {
+          return;
+        }
+        const number = ciniiRecordNumber(url);
+        if (number === "") return;
+        expect(number).toMatch(/^[0-9]+$/);
+        expect(url.hostname).toBe("cir.nii.ac.jp");
+        expect(url.pathname.startsWith(`/crid/${number}`)).toBe(true);
       }),
     );
   });
