@@ -11,6 +11,7 @@ const ENGINE_LOAD_TIMEOUT_MS = 60_000;
 const PAGE_TIMEOUT_MS = 300_000;
 const LOAD_FAILED = "OCRエンジンを読み込めませんでした";
 const PAGE_TIMED_OUT = "OCRの処理が時間内に終わりませんでした";
+const ENGINE_STOPPED = "OCRの処理中にエンジンが停止しました";
 
 function failAfter(ms: number, message: string): { promise: Promise<never>; cancel(): void } {
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -57,7 +58,7 @@ export async function startOcrEngine(onProgress: (status: string, progress: numb
     reportFailure = reject;
   });
   failure.catch(() => {});
-  const toError = (reason: unknown) => (reason instanceof Error ? reason : new Error(reason ? String(reason) : LOAD_FAILED));
+  const toError = (reason: unknown) => (reason instanceof Error ? reason : new Error(reason ? String(reason) : ""));
 
   const { started, spawned } = spawnCatchingWorker(() =>
     createWorker(["jpn", "eng"], OEM.LSTM_ONLY, {
@@ -69,7 +70,7 @@ export async function startOcrEngine(onProgress: (status: string, progress: numb
       errorHandler: (reason) => reportFailure(toError(reason)),
     }),
   );
-  for (const worker of spawned) worker.addEventListener("error", () => reportFailure(new Error(LOAD_FAILED)));
+  for (const worker of spawned) worker.addEventListener("error", () => reportFailure(new Error(ENGINE_STOPPED)));
   const terminate = () => spawned.forEach((worker) => worker.terminate());
 
   try {
