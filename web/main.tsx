@@ -1,7 +1,8 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { App } from "./ui/App";
+// The base stylesheet comes first so that the screens' own sheets, imported with them, refine it.
 import "./ui/styles.css";
+import { App } from "./ui/App";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
