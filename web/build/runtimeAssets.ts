@@ -25,7 +25,13 @@ const contentTypes: Record<string, string> = { ".js": "text/javascript", ".gz": 
 
 /** The installed file behind a served path, or nothing when no copy covers it. */
 function sourceOf(urlPath: string): string | undefined {
-  const path = normalize(decodeURIComponent(urlPath.split("?")[0])).replace(/^[/\\]+/, "");
+  let decoded: string;
+  try {
+    decoded = decodeURIComponent(urlPath.split("?")[0]);
+  } catch {
+    return undefined;
+  }
+  const path = normalize(decoded).replace(/^[/\\]+/, "");
   for (const { from, to } of copies) {
     if (path !== to && !path.startsWith(to + sep)) continue;
     const source = join(modules, from, path.slice(to.length));
