@@ -36,7 +36,8 @@ std::vector<std::size_t> noscript_content_starts(const GumboOutput* output, cons
     const GumboElement& element = node->v.element;
     const GumboStringPiece& tag = element.original_tag;
     if (element.tag != GUMBO_TAG_NOSCRIPT || element.tag_namespace != GUMBO_NAMESPACE_HTML) return;
-    if (tag.length < 2 || tag.data < text.data() || tag.data[0] != '<' || tag.data[1] == '/') return;
+    // Only where the tag ends matters: after an ignored "</>" gumbo starts the next tag's text there.
+    if (tag.length == 0 || tag.data < text.data()) return;
     starts.push_back(static_cast<std::size_t>(tag.data - text.data()) + tag.length);
   });
   std::sort(starts.begin(), starts.end());

@@ -61,6 +61,7 @@ TEST(CollectMetaTags, SeesNothingInsideNoscript) {
       {"<noscript></noscriptx><meta name=a content=x></NOSCRIPT\t><meta name=b content=y>", {{"b", {"y"}}}},
       {"<noscript/><meta name=a content=x></noscript/><meta name=b content=y>", {{"b", {"y"}}}},
       {"<noscript><meta name=a content=x>", {}},
+      {"<p></><noscript><meta name=a content=x></noscript><meta name=b content=y>", {{"b", {"y"}}}},
       {"<noscript>1</noscript><meta name=b content=y><noscript><meta name=a content=x></noscript>", {{"b", {"y"}}}},
       // A scripting-off parse sees a second noscript here, but really a textarea holds it.
       {"<noscript><!--</noscript><textarea>--></noscript><noscript></textarea><meta name=b content=y>", {{"b", {"y"}}}},
