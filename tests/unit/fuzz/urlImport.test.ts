@@ -188,9 +188,9 @@ describe("URL recognisers", () => {
   // A DOI suffix may hold any character; segments of dots alone would be resolved away by the URL
   // parser, and no registered DOI has one.
   const doi = fc
-    .tuple(fc.integer({ min: 1000, max: 999999999 }), fc.array(anyText(12).filter((segment) => !/^\.*$/.test(segment)), { minLength: 1, maxLength: 3 }))
+    .tuple(fc.integer({ min: 1000, max: 999999999 }), fc.array(anyText(12), { minLength: 1, maxLength: 3 }))
     .map(([prefix, segments]) => `10.${prefix}/${segments.join("/")}`)
-    .filter((text) => !/[\ud800-\udfff]/.test(text));
+    .filter((text) => !/[\ud800-\udfff]/.test(text) && !text.split("/").some((segment) => /^\.+$/.test(segment)));
 
   it("read back any DOI from a resolver link, in every host and scheme form", () => {
     fc.assert(
