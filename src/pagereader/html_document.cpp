@@ -13,10 +13,10 @@
 // element) and parsing again. Which start tags count can only be told from a parse of the
 // text with the earlier spans already blanked, so the spans are settled from the front: a
 // first guess comes from a plain text scan, a parse is trusted up to the first place where
-// its noscript elements and the blanked spans disagree, that place is corrected, and the rest
-// is re-checked by the next parse. The result is exact once a parse agrees with every span. Ordinary
-// pages settle in one or two parses; a page built so that each parse uncovers only one more
-// noscript stops after kMaxParses with the spans found so far.
+// its noscript elements and the blanked spans disagree, that place is corrected, and the
+// rest is re-checked by the next parse. Once a parse agrees with every span it is exact.
+// Ordinary pages settle in one or two parses; a page built so that each parse uncovers only
+// one more noscript stops after kMaxParses with the spans found so far.
 
 namespace sorvane::pagereader {
 namespace {
