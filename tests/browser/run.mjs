@@ -9,7 +9,7 @@ const suites = readdirSync(here, { withFileTypes: true })
   .filter((entry) => entry.isDirectory() && existsSync(join(here, entry.name, "run.mjs")))
   .map((entry) => entry.name)
   .sort();
-let failed = [];
+const failed = [];
 for (const suite of suites) {
   console.log(`--- browser suite ${suite}`);
   const run = spawnSync(process.execPath, [join(here, suite, "run.mjs")], { stdio: "inherit" });
