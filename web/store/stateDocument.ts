@@ -1,5 +1,5 @@
 import { copyDefaultTemplates, defaultTemplates } from "./defaultTemplates";
-import type { AppState, CitationTemplate, Reference, Settings, TemplateKind } from "./types";
+import type { AppState, Author, CitationTemplate, Reference, Settings, TemplateKind } from "./types";
 
 export const stateStorageKey = "sorvane-meridane-quorvel-v1";
 
@@ -30,10 +30,27 @@ function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
+function storedText(value: unknown): string {
+  return typeof value === "string" ? value : "";
+}
+
+// Every screen that lists an entry walks its authors and reads their names as texts; a stored list
+// of another shape would stop the interface at every start.
+function normalizeAuthors(stored: unknown): Author[] {
+  if (!Array.isArray(stored)) return [];
+  return stored.filter(isRecord).map((author) => ({
+    ...author,
+    familyName: storedText(author.familyName),
+    givenName: storedText(author.givenName),
+    displayName: storedText(author.displayName),
+  }));
+}
+
 function normalizeReference(stored: unknown): Reference {
   if (!isRecord(stored)) throw new TypeError("stored reference is not a record");
   return {
     ...stored,
+    authors: normalizeAuthors(stored.authors),
     tags: Array.isArray(stored.tags) ? stored.tags : [],
     citeSelected: Boolean(stored.citeSelected),
     url: stored.url || "",

@@ -1,0 +1,27 @@
+import { describe, expect, it } from "vitest";
+import { parseStateDocument } from "./stateDocument";
+
+function loadedAuthors(authors: unknown): unknown {
+  return parseStateDocument(JSON.stringify({ references: [{ id: "x", authors }] })).references[0].authors;
+}
+
+describe("stored authors of the wrong shape", () => {
+  it.each<[string, unknown, unknown]>([
+    ["a text instead of a list", "山田 太郎", []],
+    ["a record instead of a list", { displayName: "山田" }, []],
+    ["a missing list", undefined, []],
+    ["entries that are not records", [null, "山田", 3, ["x"]], []],
+    [
+      "names that are not texts",
+      [{ familyName: 3, givenName: null, displayName: ["山田"] }],
+      [{ familyName: "", givenName: "", displayName: "" }],
+    ],
+  ])("load as a list of authors with text names: %s", (_, stored, expected) => {
+    expect(loadedAuthors(stored)).toEqual(expected);
+  });
+
+  it("keep sound authors, and their other keys, as stored", () => {
+    const authors = [{ familyName: "山田", givenName: "太郎", displayName: "山田 太郎", note: "x" }];
+    expect(loadedAuthors(authors)).toEqual(authors);
+  });
+});
