@@ -3,6 +3,7 @@ import { createDefaultAppState, defaultSettings, stateStorageKey } from "../../.
 import { createStatePersistence, unreadableStateKeyPrefix } from "../../../web/store/statePersistence";
 import type { AppState } from "../../../web/store/types";
 import { fc } from "./fcSetup";
+import { expectAuthorShape } from "./hitShape";
 import { anyJson, recordOver } from "./jsonShapes";
 import { anyText } from "./text";
 
@@ -32,6 +33,10 @@ function persistenceOver(storage: MemoryStorage) {
 }
 
 const referenceKeys = ["id", "title", "authors", "tags", "citeSelected", "url", "accessedAt", "memo", "candidates"];
+const storedAuthors = fc.oneof(
+  fc.array(fc.oneof(recordOver(["familyName", "givenName", "displayName"]), anyJson(1)), { maxLength: 3 }),
+  anyJson(2),
+);
 const templateKeys = ["id", "name", "kind", "isDefault", "body"];
 const templateKind = fc.constantFrom("bibliography", "citation", "citationPage", "other");
 
@@ -39,7 +44,14 @@ const templateKind = fc.constantFrom("bibliography", "citation", "citationPage",
 const nearlyStateDocument = fc
   .record(
     {
-      references: fc.oneof(fc.array(fc.oneof(recordOver(referenceKeys), fc.record({ id: fc.constantFrom("demo-1", "a", "b") }), anyJson(2)), { maxLength: 4 }), anyJson(2)),
+      references: fc.oneof(fc.array(
+          fc.oneof(
+            recordOver(referenceKeys),
+            fc.record({ id: fc.constantFrom("demo-1", "a", "b"), authors: storedAuthors }, { requiredKeys: ["id"] }),
+            anyJson(2),
+          ),
+          { maxLength: 4 },
+        ), anyJson(2)),
       templates: fc.oneof(
         fc.array(fc.oneof(fc.record({ id: fc.string(), kind: templateKind, isDefault: fc.oneof(fc.boolean(), anyJson(1)), body: fc.string() }), recordOver(templateKeys)), { maxLength: 5 }),
         anyJson(2),
@@ -62,6 +74,8 @@ function expectUsableState(state: AppState): void {
   expect(Array.isArray(state.references)).toBe(true);
   for (const reference of state.references) {
     expect(Array.isArray(reference.tags)).toBe(true);
+    expect(Array.isArray(reference.authors)).toBe(true);
+    reference.authors.forEach(expectAuthorShape);
     expect(typeof reference.citeSelected).toBe("boolean");
     expect(reference.id).not.toBe("demo-1");
   }
