@@ -1,8 +1,7 @@
 // Library screen in the real application with large libraries: the first render of the screen,
 // a memo keystroke to the end of its render and save, and a search keystroke to the rendered list.
 // Run under a display (scripts/bench uses xvfb-run); SORVANE_BUILD_DIR names the build folder.
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { mkdirSync } from "node:fs";
 import JSZip from "jszip";
 import { freshFolders, launchApp } from "../../tests/e2e/webdriver.mjs";
 
@@ -36,75 +35,99 @@ function library(count) {
   }));
 }
 
-async function backupFile(folder, count) {
+async function backupBase64(count) {
   const zip = new JSZip();
   const manifest = { version: 1, exportedAt: new Date().toISOString(), references: library(count), templates: [], settings: {} };
   zip.file("sorvane-data.json", JSON.stringify(manifest));
-  const path = join(folder, `library-${count}.zip`);
-  writeFileSync(path, await zip.generateAsync({ type: "nodebuffer", compression: "DEFLATE" }));
-  return path;
+  return (await zip.generateAsync({ type: "nodebuffer", compression: "DEFLATE" })).toString("base64");
 }
 
-// Runs in the page: every figure is the median of several runs, in milliseconds.
-async function measureInPage(count, runs) {
-  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+// Hands the archive to the settings screen's restore input, as a chosen file would arrive.
+function chooseArchive(base64) {
+  const bytes = Uint8Array.from(atob(base64), (character) => character.charCodeAt(0));
+  const input = document.querySelector('input[type="file"][accept*="zip"]');
+  const transfer = new DataTransfer();
+  transfer.items.add(new File([bytes], "library.zip", { type: "application/zip" }));
+  input.files = transfer.files;
+  input.dispatchEvent(new Event("change", { bubbles: true }));
+}
+
+// Each measurement is one call into the page, so no single call outlasts the WebDriver client.
+// They run in the page and answer in milliseconds.
+async function timeFirstRender(count) {
   const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
-  const typeInto = (element, value) => {
-    const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), "value").set;
-    setter.call(element, value);
-    element.dispatchEvent(new Event("input", { bubbles: true }));
-  };
   const navButton = (text) => [...document.querySelectorAll("nav button")].find((b) => b.textContent === text);
   const rows = () => document.querySelectorAll(".libraryItemV2").length;
-
-  const firstRender = [];
-  for (let run = 0; run < runs; run++) {
-    navButton("設定").click();
-    await nextFrame();
-    const started = performance.now();
-    navButton("文献ライブラリ").click();
-    if (rows() !== count) throw new Error(`expected ${count} rows, saw ${rows()}`);
-    await nextFrame();
-    firstRender.push(performance.now() - started);
-  }
-
-  const memoHandled = [];
-  const memoPainted = [];
-  const memo = document.querySelectorAll(".memoCell textarea")[Math.floor(count / 2)];
-  for (let run = 0; run < runs; run++) {
-    const started = performance.now();
-    typeInto(memo, `メモ${run}`);
-    memoHandled.push(performance.now() - started);
-    await nextFrame();
-    memoPainted.push(performance.now() - started);
-  }
-
-  const searchPainted = [];
-  const search = document.querySelector(".libraryControls input");
-  for (let run = 0; run < runs; run++) {
-    const started = performance.now();
-    typeInto(search, run % 2 === 0 ? "第1" : "");
-    await nextFrame();
-    searchPainted.push(performance.now() - started);
-  }
-  typeInto(search, "");
+  navButton("設定").click();
+  while (rows() !== 0) await nextFrame();
   await nextFrame();
-  return { firstRender: median(firstRender), memoHandled: median(memoHandled), memoPainted: median(memoPainted), searchPainted: median(searchPainted) };
+  const started = performance.now();
+  navButton("文献ライブラリ").click();
+  await Promise.resolve();
+  while (rows() !== count) await nextFrame();
+  await nextFrame();
+  return performance.now() - started;
+}
+
+function typeInto(element, value) {
+  const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), "value").set;
+  setter.call(element, value);
+  element.dispatchEvent(new Event("input", { bubbles: true }));
+}
+
+async function timeKeystroke(selector, index, value, typeIntoSource) {
+  const type = new Function(`return (${typeIntoSource})`)();
+  const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+  const element = document.querySelectorAll(selector)[index];
+  const started = performance.now();
+  type(element, value);
+  await Promise.resolve();
+  const handled = performance.now() - started;
+  await nextFrame();
+  return { handled, painted: performance.now() - started };
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+async function measure(app, count) {
+  const firstRender = [];
+  for (let run = 0; run < runs; run++) firstRender.push(await app.executeAsync(timeFirstRender, count));
+  const memo = [];
+  for (let run = 0; run < runs; run++) {
+    memo.push(await app.executeAsync(timeKeystroke, ".memoCell textarea", Math.floor(count / 2), `メモ${run}`, typeInto.toString()));
+  }
+  const search = [];
+  for (let run = 0; run < runs; run++) {
+    search.push(await app.executeAsync(timeKeystroke, ".libraryControls input", 0, run % 2 === 0 ? "第1" : "", typeInto.toString()));
+  }
+  return {
+    firstRender: median(firstRender),
+    memoHandled: median(memo.map((m) => m.handled)),
+    memoPainted: median(memo.map((m) => m.painted)),
+    searchPainted: median(search.map((m) => m.painted)),
+  };
 }
 
 for (const count of sizes) {
   const folders = freshFolders();
   mkdirSync(folders.downloads, { recursive: true });
-  const zipPath = await backupFile(folders.root, count);
+  const archive = await backupBase64(count);
   const app = await launchApp({ folders });
   try {
-    await app.click("nav button:nth-child(3)");
-    await app.waitFor(() => [...document.querySelectorAll(".settingsHubTabs button")].some((b) => b.textContent === "アプリ・バックアップ"));
-    await app.execute(() => [...document.querySelectorAll(".settingsHubTabs button")].find((b) => b.textContent === "アプリ・バックアップ").click());
+    // Rendering tens of thousands of rows takes far longer than WebDriver's default script time.
+    await app.call("POST", "/timeouts", { script: 30 * 60 * 1000 });
+    const clickText = (selector, text) =>
+      app.waitFor((selector, text) => {
+        const button = [...document.querySelectorAll(selector)].find((element) => element.textContent === text);
+        button?.click();
+        return Boolean(button);
+      }, { args: [selector, text] });
+    await clickText("nav button", "設定");
+    await clickText(".settingsHubTabs button", "アプリ・バックアップ");
     await app.waitFor(() => document.querySelector('input[type="file"][accept*="zip"]'));
-    await app.type('input[type="file"][accept*="zip"]', zipPath);
+    await app.execute(chooseArchive, archive);
     await app.waitFor(() => document.querySelector(".toast")?.textContent.includes("件の文献"), { timeout: 120000 });
-    const figures = await app.executeAsync(measureInPage, count, runs);
+    const figures = await measure(app, count);
     const ms = (value) => `${value.toFixed(1)} ms`;
     console.log(`library screen, ${count} entries: first render (median of ${runs})\t${ms(figures.firstRender)}\tshowing every row, no paging`);
     console.log(`library screen, ${count} entries: memo keystroke to render and save\t${ms(figures.memoHandled)}\tto the next frame ${ms(figures.memoPainted)}`);
