@@ -12,8 +12,8 @@ describe("parseStateDocument", () => {
   it("fills missing entry fields and drops the demo entry", () => {
     const state = load({ references: [{ id: "demo-1" }, { id: "x", title: "T", url: "", citeSelected: 1 }, { id: "y", tags: "a" }] });
     expect(state.references).toEqual([
-      { id: "x", title: "T", url: "", citeSelected: true, authors: [], tags: [], accessedAt: "" },
-      { id: "y", authors: [], tags: [], citeSelected: false, url: "", accessedAt: "" },
+      { id: "x", title: "T", url: "", citeSelected: true, authors: [], candidates: {}, tags: [], accessedAt: "" },
+      { id: "y", authors: [], candidates: {}, tags: [], citeSelected: false, url: "", accessedAt: "" },
     ]);
   });
 

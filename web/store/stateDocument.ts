@@ -1,5 +1,5 @@
 import { copyDefaultTemplates, defaultTemplates } from "./defaultTemplates";
-import type { AppState, Author, CitationTemplate, Reference, Settings, TemplateKind } from "./types";
+import type { AppState, Author, CandidateMap, CitationTemplate, Reference, Settings, TemplateKind } from "./types";
 
 export const stateStorageKey = "sorvane-meridane-quorvel-v1";
 
@@ -46,11 +46,20 @@ function normalizeAuthors(stored: unknown): Author[] {
   }));
 }
 
+// The detail screen walks each field's candidates and reads them as records.
+function normalizeCandidates(stored: unknown): CandidateMap {
+  if (!isRecord(stored)) return {};
+  return Object.fromEntries(
+    Object.entries(stored).map(([field, list]) => [field, Array.isArray(list) ? list.filter(isRecord) : []]),
+  );
+}
+
 function normalizeReference(stored: unknown): Reference {
   if (!isRecord(stored)) throw new TypeError("stored reference is not a record");
   return {
     ...stored,
     authors: normalizeAuthors(stored.authors),
+    candidates: normalizeCandidates(stored.candidates),
     tags: Array.isArray(stored.tags) ? stored.tags : [],
     citeSelected: Boolean(stored.citeSelected),
     url: stored.url || "",

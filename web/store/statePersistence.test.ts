@@ -213,7 +213,7 @@ describe("recoverFromMirror", () => {
   it("normalises the mirror's document exactly as a load", async () => {
     const raw = JSON.stringify({ references: [{ id: "demo-1" }, { id: "k" }], settings: { ocrMode: "auto" } });
     const { recovered } = await restartWith({}, { text: raw, revision: 1 });
-    expect(recovered?.references).toEqual([{ id: "k", authors: [], tags: [], citeSelected: false, url: "", accessedAt: "" }]);
+    expect(recovered?.references).toEqual([{ id: "k", authors: [], candidates: {}, tags: [], citeSelected: false, url: "", accessedAt: "" }]);
     expect(recovered?.settings.ocrMode).toBe("auto");
     expect(recovered?.templates).toHaveLength(5);
   });

@@ -25,3 +25,21 @@ describe("stored authors of the wrong shape", () => {
     expect(loadedAuthors(authors)).toEqual(authors);
   });
 });
+
+function loadedCandidates(candidates: unknown): unknown {
+  return parseStateDocument(JSON.stringify({ references: [{ id: "x", candidates }] })).references[0].candidates;
+}
+
+describe("stored candidates of the wrong shape", () => {
+  const title = { value: "題", source: "pdf", confidence: "low" };
+
+  it.each<[string, unknown, unknown]>([
+    ["null", null, {}],
+    ["a text", "x", {}],
+    ["a missing map", undefined, {}],
+    ["a field holding a text", { title: "x", year: [title] }, { title: [], year: [title] }],
+    ["a list with entries that are not records", { title: [null, 3, title] }, { title: [title] }],
+  ])("load as a map of candidate lists: %s", (_, stored, expected) => {
+    expect(loadedCandidates(stored)).toEqual(expected);
+  });
+});
