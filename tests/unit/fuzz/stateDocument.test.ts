@@ -47,7 +47,10 @@ const nearlyStateDocument = fc
       references: fc.oneof(fc.array(
           fc.oneof(
             recordOver(referenceKeys),
-            fc.record({ id: fc.constantFrom("demo-1", "a", "b"), authors: storedAuthors }, { requiredKeys: ["id"] }),
+            fc.record(
+              { id: fc.constantFrom("demo-1", "a", "b"), authors: storedAuthors, candidates: recordOver(["title", "year", "doi"]) },
+              { requiredKeys: ["id"] },
+            ),
             anyJson(2),
           ),
           { maxLength: 4 },
@@ -76,6 +79,8 @@ function expectUsableState(state: AppState): void {
     expect(Array.isArray(reference.tags)).toBe(true);
     expect(Array.isArray(reference.authors)).toBe(true);
     reference.authors.forEach(expectAuthorShape);
+    expect(isRecord(reference.candidates)).toBe(true);
+    for (const list of Object.values(reference.candidates)) expect(Array.isArray(list) && list.every(isRecord)).toBe(true);
     expect(typeof reference.citeSelected).toBe("boolean");
     expect(reference.id).not.toBe("demo-1");
   }
@@ -174,6 +179,10 @@ describe("loading whatever local storage holds", () => {
     );
   });
 });
+
+function isRecord(value: unknown): boolean {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
 
 function isJson(text: string): boolean {
   try {
