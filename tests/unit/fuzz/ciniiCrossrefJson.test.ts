@@ -3,9 +3,10 @@ import { apiFetch } from "../../../web/lookup/apiFetch";
 import { mapCiniiItem, pickJsonLdValue, searchCinii } from "../../../web/lookup/cinii";
 import { mapCrossrefWork, searchCrossref } from "../../../web/lookup/crossref";
 import { createReference } from "../../../web/store/reference";
+import type { LookupHit } from "../../../web/store/types";
 import { fc } from "./fcSetup";
 import { expectHitShape } from "./hitShape";
-import { anyJson, jsonLdOf, markedText, recordOver, scalarTexts, stringLeaves } from "./jsonShapes";
+import { anyJson, isJsonText, isPlainObject, jsonLdOf, markedText, recordOver, scalarTexts, stringLeaves } from "./jsonShapes";
 
 vi.mock("../../../web/lookup/apiFetch", () => ({ apiFetch: vi.fn() }));
 
@@ -120,16 +121,19 @@ describe("CiNii Research items", () => {
     );
   });
 
-  it("answers of any shape give hits or the documented failure", async () => {
+  it("answers of any shape and status give hits or the documented failure", async () => {
     const body = fc.oneof(
       fc.record({ items: fc.array(fc.oneof(recordOver(ciniiKeys), anyJson()), { maxLength: 4 }) }),
       anyJson(),
     );
     await fc.assert(
-      fc.asyncProperty(body, async (answer) => {
-        vi.mocked(apiFetch).mockImplementation(async () => new Response(JSON.stringify(answer)));
-        const hits = await searchCinii(reference, "app-id");
-        hits.forEach(expectHitShape);
+      fc.asyncProperty(answerText(body), fc.constantFrom(200, 201, 404, 500), async (text, status) => {
+        vi.mocked(apiFetch).mockImplementation(async () => new Response(text, { status }));
+        const outcome = await settle(searchCinii(reference, "app-id"));
+        if (status >= 300) expect(outcome).toEqual({ failure: "CiNii Researchへ接続できません" });
+        else if (!isJsonText(text)) expect(outcome).toEqual({ failure: expect.any(SyntaxError) });
+        else expect(outcome).toEqual({ hits: expect.any(Array) });
+        if ("hits" in outcome) outcome.hits.forEach(expectHitShape);
       }),
     );
   });
@@ -149,23 +153,42 @@ describe("Crossref works", () => {
     );
   });
 
-  it("answers of any shape give hits or one of the documented failures", async () => {
-    const allowedFailures = ["Crossrefの応答に書誌データがありません"];
+  it("answers of any shape and status give hits or the documented failure", async () => {
     const work = fc.oneof(recordOver(crossrefKeys), anyJson());
     const body = fc.oneof(
       fc.record({ message: fc.oneof(fc.record({ items: fc.array(work, { maxLength: 4 }) }), work) }),
       anyJson(),
     );
     await fc.assert(
-      fc.asyncProperty(body, fc.constantFrom("", "10.1234/abc"), async (answer, doi) => {
-        vi.mocked(apiFetch).mockImplementation(async () => new Response(JSON.stringify(answer)));
-        try {
-          const hits = await searchCrossref({ ...reference, doi });
-          hits.forEach(expectHitShape);
-        } catch (error) {
-          expect(allowedFailures).toContain((error as Error).message);
-        }
+      fc.asyncProperty(answerText(body), fc.constantFrom(200, 429, 404, 500), fc.constantFrom("", "10.1234/abc"), async (text, status, doi) => {
+        vi.mocked(apiFetch).mockImplementation(async () => new Response(text, { status }));
+        const outcome = await settle(searchCrossref({ ...reference, doi }));
+        if (status === 429) expect(outcome).toEqual({ failure: "Crossrefの利用制限に達しました。しばらく待ってから再試行してください" });
+        else if (status >= 300) expect(outcome).toEqual({ failure: "Crossrefへ接続できません" });
+        else if (!isJsonText(text)) expect(outcome).toEqual({ failure: expect.any(SyntaxError) });
+        else if (!isPlainObject((JSON.parse(text) as { message?: unknown })?.message)) expect(outcome).toEqual({ failure: "Crossrefの応答に書誌データがありません" });
+        else expect(outcome).toEqual({ hits: expect.any(Array) });
+        if ("hits" in outcome) outcome.hits.forEach(expectHitShape);
       }),
     );
   });
 });
+
+/** JSON text of the value, sometimes cut short or replaced by text that is no JSON at all. */
+function answerText(body: fc.Arbitrary<unknown>): fc.Arbitrary<string> {
+  const whole = body.map((value) => JSON.stringify(value));
+  return fc.oneof(
+    whole,
+    whole.chain((text) => fc.nat({ max: Math.max(0, text.length - 1) }).map((cut) => text.slice(0, cut))),
+    fc.string({ unit: "binary", maxLength: 40 }),
+  );
+}
+
+/** The hits, or the failure: its message when it is one of ours, else the error itself. */
+async function settle(search: Promise<LookupHit[]>): Promise<{ hits: LookupHit[] } | { failure: unknown }> {
+  try {
+    return { hits: await search };
+  } catch (error) {
+    return { failure: error instanceof SyntaxError ? error : (error as Error).message };
+  }
+}

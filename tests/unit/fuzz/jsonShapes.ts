@@ -55,3 +55,16 @@ export function scalarTexts(value: unknown): string[] {
 
 /** A text that cannot occur by chance in generated values, naming the field it was put into. */
 export const markedText = (field: string) => fc.nat({ max: 9999 }).map((n) => `«${field}${n}»`);
+
+export function isJsonText(text: string): boolean {
+  try {
+    JSON.parse(text);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export function isPlainObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}

@@ -4,7 +4,7 @@ import { createStatePersistence, unreadableStateKeyPrefix } from "../../../web/s
 import type { AppState } from "../../../web/store/types";
 import { fc } from "./fcSetup";
 import { expectAuthorShape } from "./hitShape";
-import { anyJson, recordOver } from "./jsonShapes";
+import { anyJson, isJsonText, isPlainObject, recordOver } from "./jsonShapes";
 import { anyText } from "./text";
 
 class MemoryStorage {
@@ -79,8 +79,8 @@ function expectUsableState(state: AppState): void {
     expect(Array.isArray(reference.tags)).toBe(true);
     expect(Array.isArray(reference.authors)).toBe(true);
     reference.authors.forEach(expectAuthorShape);
-    expect(isRecord(reference.candidates)).toBe(true);
-    for (const list of Object.values(reference.candidates)) expect(Array.isArray(list) && list.every(isRecord)).toBe(true);
+    expect(isPlainObject(reference.candidates)).toBe(true);
+    for (const list of Object.values(reference.candidates)) expect(Array.isArray(list) && list.every(isPlainObject)).toBe(true);
     expect(typeof reference.citeSelected).toBe("boolean");
     expect(reference.id).not.toBe("demo-1");
   }
@@ -139,7 +139,7 @@ describe("loading whatever local storage holds", () => {
   it("keeps aside every text that is not JSON", () => {
     fc.assert(
       fc.property(anyText(), (text) => {
-        fc.pre(!isJson(text));
+        fc.pre(!isJsonText(text));
         const storage = new MemoryStorage();
         storage.items.set(stateStorageKey, text);
         persistenceOver(storage).load();
@@ -179,16 +179,3 @@ describe("loading whatever local storage holds", () => {
     );
   });
 });
-
-function isRecord(value: unknown): boolean {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
-function isJson(text: string): boolean {
-  try {
-    JSON.parse(text);
-    return true;
-  } catch {
-    return false;
-  }
-}
