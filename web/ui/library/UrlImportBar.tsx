@@ -12,7 +12,7 @@ interface UrlImportBarProps {
 export function UrlImportBar({ state, refs }: UrlImportBarProps) {
   return (
     <>
-      <section className="urlImportBar">
+      <section className={state.urlText === "" ? "urlImportBar" : "urlImportBar withClear"}>
         <ExternalLink />
         <div className="urlImportText">
           <b>CiNii・Google Scholar・WebページのURLを検索</b>
