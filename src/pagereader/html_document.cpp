@@ -15,13 +15,18 @@
 // first guess comes from a plain text scan, a parse is trusted up to the first place where
 // its noscript elements and the blanked spans disagree, that place is corrected, and the
 // rest is re-checked by the next parse. Once a parse agrees with every span it is exact.
-// Ordinary pages settle in one or two parses; a page built so that each parse uncovers only
-// one more noscript stops after kMaxParses with the spans found so far.
+// Ordinary pages settle in one or two parses; a page built so that each parse settles only
+// one more noscript stops when the re-parse budget runs out, keeping the spans found so far.
 
 namespace sorvane::pagereader {
 namespace {
 
 constexpr int kMaxParses = 16;
+constexpr std::size_t kParsedBytesBudget = 64u * 1024 * 1024;  // gumbo reads a few MB a second
+
+bool may_parse_again(int parses, std::size_t page_size) {
+  return parses < 2 || (parses < kMaxParses && (parses + 1) * page_size <= kParsedBytesBudget);
+}
 
 GumboOutput* parse(const std::string& text) {
   GumboOptions options = kGumboDefaultOptions;
@@ -110,9 +115,9 @@ HtmlDocument::HtmlDocument(std::string_view text) : source_(text) {
   source_ = blank_spans(original, blanked);
   for (int parses = 1;; ++parses) {
     output_ = parse(source_);
-    if (parses == kMaxParses) return;
     std::vector<std::size_t> found = noscript_content_starts(output_, source_);
-    if (found == blanked) return;
+    exact_ = found == blanked;
+    if (exact_ || !may_parse_again(parses, original.size())) return;
     auto [first_found, first_blanked] = std::mismatch(found.begin(), found.end(), blanked.begin(), blanked.end());
     std::vector<std::size_t> settled(blanked.begin(), first_blanked);
     blanked = next_spans(original, std::move(settled), std::vector<std::size_t>(first_found, found.end()));

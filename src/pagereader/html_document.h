@@ -17,10 +17,14 @@ class HtmlDocument {
   HtmlDocument& operator=(const HtmlDocument&) = delete;
 
   const GumboNode* document() const { return output_->document; }
+  // False only for a page built so that its noscript elements could not be settled within the
+  // re-parse budget; its tree then follows the spans found so far.
+  bool exact() const { return exact_; }
 
  private:
   std::string source_;  // gumbo's tree points into this buffer
   GumboOutput* output_ = nullptr;
+  bool exact_ = false;
 };
 
 }  // namespace sorvane::pagereader

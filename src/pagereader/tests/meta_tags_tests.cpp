@@ -71,7 +71,11 @@ TEST(CollectMetaTags, SeesNothingInsideNoscript) {
       {"<textarea><noscript></textarea><meta name=b content=y>", {{"b", {"y"}}}},
       {"<body><svg><noscript><meta name=b content=y></noscript></svg>", {{"b", {"y"}}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(meta_of(c.html), c.expected) << c.html;
+  for (const Case& c : cases) {
+    HtmlDocument page(c.html);
+    EXPECT_TRUE(page.exact()) << c.html;
+    EXPECT_EQ(collect_meta_tags(page), c.expected) << c.html;
+  }
 }
 
 TEST(CollectMetaTags, IgnoresTemplateContents) {
