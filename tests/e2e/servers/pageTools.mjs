@@ -1,0 +1,252 @@
+// What the journeys do to the interface and read back from it, on top of the WebDriver client.
+import { readFileSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { queryDatabase } from "../sqlite.mjs";
+import { launchApp } from "../webdriver.mjs";
+
+export const stateKey = "sorvane-meridane-quorvel-v1";
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The W3C WebDriver key under which an element reference travels.
+const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+
+async function elementId(app, selector) {
+  const found = await app.call("POST", "/element", { using: "css selector", value: selector });
+  return found[elementKey];
+}
+
+/** Clicks the element through WebDriver, as a pointer would. */
+export async function click(app, selector) {
+  await app.call("POST", `/element/${await elementId(app, selector)}/click`, {});
+}
+
+/** Types into the element through WebDriver, key by key. */
+export async function type(app, selector, text) {
+  await app.call("POST", `/element/${await elementId(app, selector)}/value`, { text });
+}
+
+/**
+ * Keeps every toast and busy text the page shows, since toasts vanish after a few seconds, and
+ * records clipboard writes instead of touching the desktop's clipboard.
+ */
+export function watchPage(app) {
+  return app.execute(() => {
+    if (window.__e2e) return true;
+    const seen = { toasts: [], busy: [], copied: [] };
+    window.__e2e = seen;
+    const note = (list, text) => {
+      if (text && list[list.length - 1] !== text) list.push(text);
+    };
+    new MutationObserver(() => {
+      for (const toast of document.querySelectorAll(".toast")) note(seen.toasts, toast.textContent.trim());
+      for (const busy of document.querySelectorAll(".busy b")) note(seen.busy, busy.textContent.trim());
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    const clipboard = navigator.clipboard ?? {};
+    Object.defineProperty(clipboard, "writeText", { value: async (text) => void seen.copied.push(text), configurable: true });
+    if (!navigator.clipboard) Object.defineProperty(navigator, "clipboard", { value: clipboard, configurable: true });
+    return true;
+  });
+}
+
+export function seen(app) {
+  return app.execute(() => window.__e2e);
+}
+
+export async function waitForToast(app, text, timeout = 15000) {
+  await app.waitFor((wanted) => window.__e2e.toasts.includes(wanted), { args: [text], timeout });
+}
+
+/**
+ * Clicks, through WebDriver, the first element matching the selector whose text contains `text`,
+ * or the element matching `inner` within it.
+ */
+export async function clickText(app, selector, text, inner = "") {
+  const marked = await app.execute(
+    (selector, text, inner) => {
+      for (const old of document.querySelectorAll("[data-e2e-target]")) old.removeAttribute("data-e2e-target");
+      const found = [...document.querySelectorAll(selector)].find((node) => node.textContent.includes(text));
+      const element = found && inner ? found.querySelector(inner) : found;
+      if (!element) return false;
+      element.setAttribute("data-e2e-target", "1");
+      return true;
+    },
+    selector,
+    text,
+    inner,
+  );
+  if (!marked) throw new Error(`no ${selector} ${inner} containing ${text}`);
+  await click(app, "[data-e2e-target]");
+}
+
+/** Makes an entry by hand with only its title typed in, and returns to the library. */
+export async function addEntryByHand(app, title) {
+  await clickText(app, ".libraryHeader button", "手入力で新規作成");
+  await app.waitFor(() => document.querySelector(".formgrid") !== null);
+  await type(app, ".formgrid label.wide input", title);
+  await app.waitFor((title) => document.querySelector(".pageHeader h1")?.textContent === title, { args: [title] });
+  await clickText(app, ".pageHeader .back", "文献ライブラリ");
+  await app.waitFor(() => document.querySelector(".libraryHeader") !== null);
+}
+
+/** Picks an option of a select, by its visible text, as a user would (React hears the change). */
+export async function chooseOption(app, selector, label) {
+  const chosen = await app.execute(
+    (selector, label) => {
+      const select = document.querySelector(selector);
+      const option = select && [...select.options].find((item) => item.textContent.includes(label));
+      if (!option) return false;
+      const setValue = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
+      setValue.call(select, option.value);
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+      return true;
+    },
+    selector,
+    label,
+  );
+  if (!chosen) throw new Error(`no option ${label} in ${selector}`);
+}
+
+/** Empties a field and types new text into it. */
+export async function retype(app, selector, text) {
+  const id = await elementId(app, selector);
+  await app.call("POST", `/element/${id}/clear`, {});
+  await app.call("POST", `/element/${id}/value`, { text });
+}
+
+/** Drops files on the element as the desktop would: a drop event carrying File objects. */
+export async function dropFiles(app, selector, paths) {
+  const files = paths.map((path) => ({ name: path.split("/").pop(), data: readFileSync(path).toString("base64") }));
+  await app.execute(
+    (selector, files) => {
+      const transfer = new DataTransfer();
+      for (const file of files) {
+        const bytes = Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([bytes], file.name, { type: "application/pdf" }));
+      }
+      const target = document.querySelector(selector);
+      for (const type of ["dragenter", "dragover", "drop"]) {
+        target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));
+      }
+      return true;
+    },
+    selector,
+    files,
+  );
+}
+
+/** Hands a file to a hidden file input, as the file chooser would. */
+export async function chooseFile(app, selector, name, bytes, type) {
+  await app.execute(
+    (selector, name, data, type) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name, { type }));
+      const input = document.querySelector(selector);
+      input.files = transfer.files;
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+      return true;
+    },
+    selector,
+    name,
+    Buffer.from(bytes).toString("base64"),
+    type,
+  );
+}
+
+/** The stored state document, as local storage holds it. */
+export async function storedState(app) {
+  const text = await app.execute((key) => localStorage.getItem(key), stateKey);
+  return text === null ? null : JSON.parse(text);
+}
+
+/** Waits until the database row holds exactly the local-storage text, and returns that text. */
+export async function waitForMirror(app, folders, timeout = 10000) {
+  const file = join(folders.config, "sorvane.db");
+  const deadline = Date.now() + timeout;
+  let row;
+  let stored;
+  for (;;) {
+    stored = await app.execute((key) => localStorage.getItem(key), stateKey);
+    try {
+      row = queryDatabase(file, "SELECT value FROM app_settings WHERE key = 'application_state'")[0]?.[0];
+    } catch {
+      row = undefined;
+    }
+    if (row === stored) return stored;
+    if (Date.now() > deadline) throw new Error(`database row differs from local storage:\n${row}\n---\n${stored}`);
+    await sleep(200);
+  }
+}
+
+/** Ends the session and makes sure its driver is gone, so nothing keeps the test process alive. */
+export async function stopApp(app) {
+  if (!app) return;
+  await app.quit();
+  if (app.driver.exitCode === null && app.driver.signalCode === null) app.driver.kill("SIGKILL");
+}
+
+/** Closes the application and starts it again on the same folders. */
+export async function restart(app, folders, extraArgs = []) {
+  await stopApp(app);
+  // Local storage reaches the disk a moment after it is written.
+  await sleep(1500);
+  return startApp(folders, extraArgs);
+}
+
+const liveDrivers = new Set();
+
+/** WebKitWebDriver processes this test process started and no live session uses. */
+function strayDrivers() {
+  return readdirSync("/proc")
+    .filter((name) => /^\d+$/.test(name) && !liveDrivers.has(Number(name)))
+    .filter((name) => {
+      try {
+        const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+        const [, command, rest] = /^\d+ \((.*)\) (.*)$/.exec(stat);
+        return command === "WebKitWebDriver" && Number(rest.split(" ")[1]) === process.pid;
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
+}
+
+/**
+ * Starts a session. On a loaded machine WebKitWebDriver now and then gives up on the browser's
+ * first connection ("session not created"); such a start is tried again with a new driver.
+ */
+async function launchWithRetry(folders, extraArgs) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      const app = await launchApp({ folders, extraArgs });
+      liveDrivers.add(app.driver.pid);
+      app.driver.once("exit", () => liveDrivers.delete(app.driver.pid));
+      return app;
+    } catch (error) {
+      for (const pid of strayDrivers()) process.kill(pid, "SIGTERM");
+      if (attempt >= 3 || error.webdriver?.error !== "session not created") throw error;
+      await sleep(1000);
+    }
+  }
+}
+
+/** Starts the application and waits until the start-up check of the stored state has ended. */
+export async function startApp(folders, extraArgs = []) {
+  const app = await launchWithRetry(folders, extraArgs);
+  await app.waitFor(() => document.querySelector(".libraryHeader") !== null && document.querySelector(".busy") === null);
+  await watchPage(app);
+  return app;
+}
+
+/** The process id of the test host running on this profile, found through its command line. */
+export function hostProcessId(folders) {
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    let args;
+    try {
+      args = readFileSync(`/proc/${name}/cmdline`, "utf8").split("\0");
+    } catch {
+      continue;
+    }
+    if (args[0].endsWith("sorvane-test-host") && args.includes(folders.profile)) return Number(name);
+  }
+  return undefined;
+}
