@@ -1,4 +1,5 @@
 import type { BackupManifest, CitationTemplate, Reference, Settings } from "../store/types";
+import { normalizeTemplate } from "../store/stateDocument";
 import { isRecord } from "./isRecord";
 
 function withoutIds<T extends { id: string }>(items: T[], taken: T[]): T[] {
@@ -16,7 +17,7 @@ export function mergeReferences(current: Reference[], restored: Reference[]): Re
 
 export function mergeTemplates(current: CitationTemplate[], manifest: BackupManifest): CitationTemplate[] {
   const restored: unknown[] = Array.isArray(manifest.templates) ? manifest.templates : [];
-  const templates = restored.filter(isRecord) as unknown as CitationTemplate[];
+  const templates = restored.filter(isRecord).map(normalizeTemplate);
   return [...templates, ...withoutIds(current, templates)];
 }
 

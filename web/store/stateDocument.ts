@@ -67,8 +67,15 @@ function normalizeReference(stored: unknown): Reference {
   } as Reference;
 }
 
+/** A stored template whose name and body are texts, as the editor and the renderer read them. */
+export function normalizeTemplate(stored: Record<string, unknown>): CitationTemplate {
+  return { ...stored, name: storedText(stored.name), body: storedText(stored.body) } as CitationTemplate;
+}
+
 function normalizeTemplates(stored: unknown): CitationTemplate[] {
-  const templates: CitationTemplate[] = Array.isArray(stored) ? [...stored] : copyDefaultTemplates();
+  const templates: CitationTemplate[] = Array.isArray(stored)
+    ? stored.map((template) => (isRecord(template) ? normalizeTemplate(template) : template))
+    : copyDefaultTemplates();
   for (const kind of templateKinds) {
     if (!templates.some((template) => template.kind === kind)) {
       const fallback = defaultTemplates.find((template) => template.kind === kind);

@@ -43,3 +43,18 @@ describe("stored candidates of the wrong shape", () => {
     expect(loadedCandidates(stored)).toEqual(expected);
   });
 });
+
+describe("stored templates whose name or body is not a text", () => {
+  it("load with empty texts in their place, every other key as stored", () => {
+    const stored = [
+      { id: "c", kind: "citation", isDefault: true, name: 3, body: ["（[著者姓]）"] },
+      { id: "b", kind: "bibliography", name: "自作", body: null, note: "x" },
+    ];
+    const { templates } = parseStateDocument(JSON.stringify({ templates: stored }));
+    expect(templates.slice(0, 2)).toEqual([
+      { id: "c", kind: "citation", isDefault: true, name: "", body: "" },
+      { id: "b", kind: "bibliography", name: "自作", body: "", note: "x", isDefault: true },
+    ]);
+  });
+});
+
