@@ -89,6 +89,10 @@ function expectUsableState(state: AppState): void {
     expect(state.templates.some((template) => template?.kind === kind), kind).toBe(true);
   }
   expect(state.templates.some((template) => template?.kind === "bibliography" && template.isDefault === true)).toBe(true);
+  for (const template of state.templates.filter(isPlainObject)) {
+    expect(typeof template.name).toBe("string");
+    expect(typeof template.body).toBe("string");
+  }
   expect(typeof state.settings).toBe("object");
   for (const key of Object.keys(defaultSettings)) expect(state.settings).toHaveProperty(key);
 }
