@@ -69,6 +69,18 @@ struct Host {
       : options(host_options), proxy(host_options.upstreams, {}, host_options.connect_to) {}
 };
 
+// Creates the window "main" once, when the loop starts or when a driver asks for it first.
+WebKitWebView* ensure_main_window(Host& host) {
+  if (!host.main.view) {
+    host.main = create_main_window(host.context, host.options, *host.commands);
+    if (!host.main.window || !host.main.view) {
+      std::cerr << "Failed to setup app: the window or its web view could not be created" << std::endl;
+      std::exit(kExitStartupFailure);
+    }
+  }
+  return host.main.view;
+}
+
 // The test host lets WebDriver take over the main view.
 void allow_automation(Host& host) {
   webkit_web_context_set_automation_allowed(host.context, TRUE);
@@ -81,7 +93,7 @@ void allow_automation(Host& host) {
                      webkit_application_info_unref(info);
                      g_signal_connect(session, "create-web-view",
                                       G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
-                                        return static_cast<Host*>(data)->main.view;
+                                        return ensure_main_window(*static_cast<Host*>(data));
                                       }),
                                       data);
                    }),
@@ -125,12 +137,7 @@ int run_app(const HostOptions& options) {
 
   g_idle_add(
       [](gpointer data) -> gboolean {
-        auto* h = static_cast<Host*>(data);
-        h->main = create_main_window(h->context, h->options, *h->commands);
-        if (!h->main.window || !h->main.view) {
-          std::cerr << "Failed to setup app: the window or its web view could not be created" << std::endl;
-          std::exit(kExitStartupFailure);
-        }
+        ensure_main_window(*static_cast<Host*>(data));
         return G_SOURCE_REMOVE;
       },
       host);

@@ -1,0 +1,176 @@
+// The state document, its database mirror and the file store in the real application.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, describe, test } from "node:test";
+import { freshFolders, launchApp } from "./webdriver.mjs";
+
+const stateKey = "sorvane-meridane-quorvel-v1";
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function databaseRows(folders) {
+  const file = join(folders.config, "sorvane.db");
+  if (!existsSync(file)) return {};
+  const out = execFileSync("sqlite3", ["-json", file, "SELECT key, value FROM app_settings WHERE key LIKE 'application_state%'"], { encoding: "utf8", maxBuffer: 256 * 1024 * 1024 });
+  return Object.fromEntries((out.trim() ? JSON.parse(out) : []).map((row) => [row.key, row.value]));
+}
+
+const localState = (app) =>
+  app.execute((key) => ({ text: localStorage.getItem(key), revision: localStorage.getItem(key + "-revision") }), stateKey);
+
+async function waitForStart(app) {
+  await app.waitFor(() => document.querySelector(".busyOverlay, [class*=busy]") === null && document.querySelector("button") !== null);
+}
+
+// Types one character at a time, as fast as React re-renders, each keystroke a change of the state.
+function typeQuickly(app, text) {
+  return app.executeAsync(async (typed) => {
+    const area = document.querySelector(".memoCell textarea");
+    const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set;
+    for (const character of typed) {
+      setValue.call(area, area.value + character);
+      area.dispatchEvent(new Event("input", { bubbles: true }));
+      await new Promise((resolve) => setTimeout(resolve, 1));
+    }
+  }, text);
+}
+
+async function addManualEntryAndReturn(app) {
+  await app.execute(() => [...document.querySelectorAll("button")].find((b) => b.textContent.includes("手入力で新規作成")).click());
+  await sleep(200);
+  await app.execute(() => document.querySelector("nav button, aside button").click());
+  await app.waitFor(() => document.querySelector(".memoCell textarea") !== null);
+}
+
+function descendants(pid) {
+  const children = [];
+  for (const task of readdirSync(`/proc/${pid}/task`)) {
+    const text = readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").trim();
+    if (text) children.push(...text.split(/\s+/).map(Number));
+  }
+  return children.flatMap((child) => [child, ...descendants(child)]);
+}
+
+describe("state persistence in the host", () => {
+  const folders = freshFolders();
+  let app;
+  after(async () => {
+    await app?.quit();
+    folders.remove();
+  });
+
+  test("the database row holds exactly the local-storage text, also after many quick changes", async () => {
+    app = await launchApp({ folders });
+    await waitForStart(app);
+    await addManualEntryAndReturn(app);
+    await typeQuickly(app, "abcdefghijklmnopqrstuvwxyz0123456789");
+    await sleep(1500);
+    const local = await localState(app);
+    const rows = databaseRows(folders);
+    assert.equal(JSON.parse(local.text).references[0].memo, "abcdefghijklmnopqrstuvwxyz0123456789");
+    assert.equal(rows.application_state, local.text);
+    assert.equal(rows.application_state_revision, local.revision);
+  });
+
+  test("a kill -9 right after an edit keeps the edit", async () => {
+    await typeQuickly(app, "-killed");
+    const wanted = "abcdefghijklmnopqrstuvwxyz0123456789-killed";
+    for (let i = 0; i < 100 && !databaseRows(folders).application_state?.includes(wanted); i++) await sleep(20);
+    const victims = descendants(app.driver.pid);
+    for (const pid of victims) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {}
+    }
+    await app.quit();
+    app = await launchApp({ folders });
+    await waitForStart(app);
+    await app.waitFor(() => document.querySelector(".memoCell textarea") !== null);
+    const memo = await app.execute(() => document.querySelector(".memoCell textarea").value);
+    assert.equal(memo, wanted);
+  });
+
+  test("a library over the local-storage quota keeps every change across a restart", async () => {
+    const big = "日本語の長いメモ。".repeat(330000);
+    await app.execute((text) => {
+      const area = document.querySelector(".memoCell textarea");
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(area, text);
+      area.dispatchEvent(new Event("input", { bubbles: true }));
+    }, big);
+    const toast = await app.waitFor(() => document.querySelector(".toast")?.textContent);
+    assert.match(toast, /データベースファイルに保存/);
+    await addManualEntryAndReturn(app);
+    await sleep(3000);
+    const rows = databaseRows(folders);
+    const mirrored = JSON.parse(rows.application_state);
+    assert.equal(mirrored.references.length, 2);
+    const local = await localState(app);
+    assert.notEqual(local.text, rows.application_state);
+    assert.ok(Number(rows.application_state_revision) > Number(local.revision));
+    await app.quit();
+    app = await launchApp({ folders });
+    await waitForStart(app);
+    const after = await app.waitFor(() => {
+      const areas = [...document.querySelectorAll(".memoCell textarea")];
+      return areas.length === 2 ? areas.map((a) => a.value.length) : null;
+    });
+    assert.deepEqual(after.sort((a, b) => a - b), [0, big.length]);
+  });
+});
+
+describe("file store in the host", () => {
+  const folders = freshFolders();
+  let app;
+  after(async () => {
+    await app?.quit();
+    folders.remove();
+  });
+
+  test("a version-1 database keeps its PDFs and gains the backup store", async () => {
+    app = await launchApp({ folders });
+    await waitForStart(app);
+    await app.executeAsync(async () => {
+      const name = "sorvane-meridane-quorvel-files";
+      const settle = (request) => new Promise((ok, fail) => ((request.onsuccess = () => ok(request.result)), (request.onerror = () => fail(request.error))));
+      // Close the app's connections' successor: delete and recreate as version 1 with one PDF.
+      await settle(indexedDB.deleteDatabase(name));
+      const open = indexedDB.open(name, 1);
+      open.onupgradeneeded = () => open.result.createObjectStore("pdfs");
+      const db = await settle(open);
+      await new Promise((ok) => {
+        const tx = db.transaction("pdfs", "readwrite");
+        tx.objectStore("pdfs").put(new Blob(["%PDF-1.4 old"], { type: "application/pdf" }), "old-entry");
+        tx.oncomplete = ok;
+      });
+      db.close();
+    });
+    // The automatic backup 1.8 s after start opens the store at version 2.
+    await app.execute(() => location.reload());
+    await waitForStart(app);
+    await addManualEntryAndReturn(app);
+    for (let i = 0; i < 100; i++) {
+      const version = await app.executeAsync(async () => (await indexedDB.databases()).find((d) => d.name === "sorvane-meridane-quorvel-files")?.version);
+      if (version === 2) break;
+      await sleep(100);
+    }
+    const state = await app.executeAsync(async () => {
+      const request = indexedDB.open("sorvane-meridane-quorvel-files");
+      const db = await new Promise((ok, fail) => ((request.onsuccess = () => ok(request.result)), (request.onerror = () => fail(request.error))));
+      const stores = [...db.objectStoreNames].sort();
+      const tx = db.transaction("pdfs");
+      const get = tx.objectStore("pdfs").get("old-entry");
+      const pdf = await new Promise((ok) => (get.onsuccess = () => ok(get.result)));
+      const latest = stores.includes("automatic-backup")
+        ? await new Promise((ok) => {
+            const g = db.transaction("automatic-backup").objectStore("automatic-backup").get("latest");
+            g.onsuccess = () => ok(g.result ? { savedAt: g.result.savedAt, size: g.result.file.size } : null);
+          })
+        : null;
+      db.close();
+      return { version: db.version, stores, pdf: pdf ? await pdf.text() : null, latest };
+    });
+    assert.deepEqual({ version: state.version, stores: state.stores, pdf: state.pdf }, { version: 2, stores: ["automatic-backup", "pdfs"], pdf: "%PDF-1.4 old" });
+    assert.ok(state.latest && state.latest.size > 0, JSON.stringify(state.latest));
+  });
+});
