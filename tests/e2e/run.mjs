@@ -7,6 +7,7 @@ import { fileURLToPath } from "node:url";
 const here = dirname(fileURLToPath(import.meta.url));
 if (process.argv[2]) process.env.SORVANE_BUILD_DIR = process.argv[2];
 process.env.WEBKIT_DISABLE_COMPOSITING_MODE = "1";
+process.env.NO_AT_BRIDGE = "1";
 const files = readdirSync(here).filter((name) => name.endsWith(".test.mjs")).sort().map((name) => join(here, name));
 const run = spawnSync(process.execPath, ["--test", "--test-concurrency=1", "--test-timeout=180000", ...files], {
   stdio: "inherit",
