@@ -14,9 +14,21 @@ async function elementId(app, selector) {
   return found[elementKey];
 }
 
-/** Clicks the element through WebDriver, as a pointer would. */
-export async function click(app, selector) {
-  await app.call("POST", `/element/${await elementId(app, selector)}/click`, {});
+/**
+ * Clicks the element through WebDriver, as a pointer would. A toast may lie over it for a moment;
+ * the click then waits for the toast to go, as a user would.
+ */
+export async function click(app, selector, timeout = 4000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    try {
+      await app.call("POST", `/element/${await elementId(app, selector)}/click`, {});
+      return;
+    } catch (error) {
+      if (error.webdriver?.error !== "element click intercepted" || Date.now() > deadline) throw error;
+      await sleep(250);
+    }
+  }
 }
 
 /** Types into the element through WebDriver, key by key. */
