@@ -52,10 +52,11 @@ describe("dropping three article PDFs, one of them scanned", { todo: pdfReadingF
   });
 
   test("asks about OCR for the scanned file and reconciles all three with one summary", async () => {
-    await app.waitFor(() => document.getElementById("ocr-prompt-heading")?.textContent === "文字情報を正しく取得できないPDFです", {
-      timeout: 60000,
-    });
-    await waitForToast(app, "高一致1件を自動確定、候補採用・要確認1件、候補なし1件", 60000);
+    // The first toast after the drop is the reconciliation's summary, or whatever stopped the import.
+    const [firstToast] = await app.waitFor(() => window.__e2e.toasts.length > 0 && window.__e2e.toasts, { timeout: 90000 });
+    assert.equal(firstToast, "高一致1件を自動確定、候補採用・要確認1件、候補なし1件");
+    const prompt = await app.execute(() => document.getElementById("ocr-prompt-heading")?.textContent);
+    assert.equal(prompt, "文字情報を正しく取得できないPDFです");
     const busy = await app.execute(() => window.__e2e.busy);
     for (const text of ["登録可能なPDFを確認しています", "scanned.pdf を解析しています", "読込後の自動照合中 0 / 3件"]) {
       assert.ok(busy.includes(text), `${text} in ${busy.join("|")}`);
