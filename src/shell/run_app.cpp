@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -103,6 +104,8 @@ void allow_automation(Host& host) {
 }  // namespace
 
 int run_app(const HostOptions& options) {
+  // A peer closing a connection mid-write must end that request, not the program.
+  std::signal(SIGPIPE, SIG_IGN);
   // The host lives as long as the process: tasks still running at exit end with it.
   Host* host = nullptr;
   try {
