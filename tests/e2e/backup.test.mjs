@@ -6,7 +6,7 @@ import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import JSZip from "jszip";
 import { startCatalogue } from "./servers/catalogue.mjs";
-import { addEntryByHand, chooseFile, click, clickText, dropFiles, restart, retype, startApp, stopApp, storedState, type, waitForToast } from "./servers/pageTools.mjs";
+import { addEntryByHand, chooseFile, clickText, dropFiles, restart, retype, startApp, stateKey, stopApp, storedState, type, waitForToast } from "./servers/pageTools.mjs";
 import { pdfReadingFault } from "./servers/knownFaults.mjs";
 import { freshFolders } from "./webdriver.mjs";
 
@@ -105,7 +105,7 @@ describe("backup and restore", () => {
     assert.equal(firstToast, "高一致0件を自動確定、候補採用・要確認0件、候補なし2件");
     await clickText(app, ".libraryItemV2", "手入力の覚え書き", ".memoCell textarea");
     await type(app, "[data-e2e-target]", "要再読");
-    await app.waitFor(() => localStorage.getItem("sorvane-meridane-quorvel-v1").includes("要再読"));
+    await app.waitFor((key) => localStorage.getItem(key).includes("要再読"), { args: [stateKey] });
     const original = await storedState(app);
     const originalPdfs = await storedPdfDigests(app);
     const byName = Object.fromEntries(original.references.map((r) => [r.pdfName, r.id]));

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
-import { chooseOption, click, clickText, hostProcessId, restart, retype, startApp, stopApp, storedState, type, waitForMirror } from "./servers/pageTools.mjs";
+import { chooseOption, click, clickText, hostProcessId, restart, retype, startApp, stateKey, stopApp, storedState, type, waitForMirror } from "./servers/pageTools.mjs";
 import { freshFolders } from "./webdriver.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -102,7 +102,7 @@ describe("a killed process", () => {
       // Give the web view's own storage time to reach the disk, so only the memo is at risk.
       await restart(app, folders).then((restarted) => (app = restarted));
       await type(app, ".libraryItemV2 .memoCell textarea", "第3章を再読");
-      await app.waitFor((key) => localStorage.getItem(key)?.includes("第3章を再読"), { args: ["sorvane-meridane-quorvel-v1"] });
+      await app.waitFor((key) => localStorage.getItem(key)?.includes("第3章を再読"), { args: [stateKey] });
       const pid = hostProcessId(folders);
       assert.ok(pid, "the test host's process");
       process.kill(pid, "SIGKILL");
