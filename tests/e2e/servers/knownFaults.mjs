@@ -1,4 +1,4 @@
-// Interface faults that stop whole journeys in the real application. A suite that depends on one
+// Interface faults that stop whole journeys in the real application. A test that depends on one
 // runs as a to-do: its failures are reported without failing the run, and it passes again, as
 // to-do, once the fault is mended; then the mark is to be removed.
 
