@@ -1,5 +1,5 @@
+import "./streamIteration";
 import { GlobalWorkerOptions, getDocument, type PDFDocumentProxy } from "pdfjs-dist";
-import pdfWorkerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
 import { CMAP_PATH, STANDARD_FONT_PATH } from "./runtimePaths";
 
 export const pdfDocumentOptions = {
@@ -14,7 +14,7 @@ export const pdfDocumentOptions = {
 /** Starts the one PDF worker that parses every document for the life of the page. */
 export function createPdfWorker(): Worker {
   // The library ships its worker only as an ES module.
-  const worker = new Worker(pdfWorkerUrl, { type: "module", name: "pdf" });
+  const worker = new Worker(new URL("./pdfWorker.ts", import.meta.url), { type: "module", name: "pdf" });
   GlobalWorkerOptions.workerPort = worker;
   return worker;
 }
