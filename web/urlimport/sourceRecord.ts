@@ -1,3 +1,4 @@
+import { documentTypes } from "../store/reference";
 import type { DocumentType } from "../store/types";
 
 /** What one source (Crossref, a CiNii Research record, the page reader) yields for a URL. */
@@ -15,10 +16,9 @@ export interface SourceRecord {
   documentType?: DocumentType;
 }
 
-const documentTypes: readonly string[] = ["雑誌論文", "書籍", "書籍所収論文", "Web記事", "報告書", "その他"];
 
 export function asDocumentType(value: unknown): DocumentType | undefined {
-  return typeof value === "string" && documentTypes.includes(value) ? (value as DocumentType) : undefined;
+  return typeof value === "string" && (documentTypes as readonly string[]).includes(value) ? (value as DocumentType) : undefined;
 }
 
 /** A member that should be text; numbers become their decimal text, anything else empty. */

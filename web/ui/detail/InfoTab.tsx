@@ -2,13 +2,11 @@ import { Clipboard, Search } from "lucide-react";
 import type { ReactNode } from "react";
 import { renderCitation } from "../../citation/render";
 import { defaultTemplateOfKind } from "../../citation/templates";
-import { bibliographicFields } from "../../store/reference";
+import { bibliographicFields, documentTypes, referenceLanguages as languages } from "../../store/reference";
 import type { CitationTemplate, Reference, TemplateKind } from "../../store/types";
 import { AuthorInput } from "./AuthorInput";
 import { firstCandidate, hasOcrCandidate } from "./candidates";
 
-const documentTypes = ["雑誌論文", "書籍", "書籍所収論文", "Web記事", "報告書", "その他"] as const;
-const languages = ["日本語", "英語", "その他"] as const;
 
 const quickCopies: ReadonlyArray<readonly [string, TemplateKind, string]> = [
   ["参考文献表記", "bibliography", "参考文献表記をコピーしました"],
