@@ -7,7 +7,6 @@ import { after, before, describe, test } from "node:test";
 import JSZip from "jszip";
 import { startCatalogue } from "./servers/catalogue.mjs";
 import { addEntryByHand, chooseFile, clickText, dropFiles, restart, retype, startApp, stateKey, stopApp, storedState, type, waitForToast } from "./servers/pageTools.mjs";
-import { pdfReadingFault } from "./servers/knownFaults.mjs";
 import { freshFolders } from "./webdriver.mjs";
 
 const fixtures = resolve(import.meta.dirname, "../fixtures/pdf");
@@ -100,7 +99,7 @@ describe("backup and restore", () => {
     folders.remove();
   });
 
-  test("a ZIP backup, a reset and a restore bring everything back, the PDFs byte for byte", { todo: pdfReadingFault }, async () => {
+  test("a ZIP backup, a reset and a restore bring everything back, the PDFs byte for byte", async () => {
     const [firstToast] = await app.waitFor(() => window.__e2e.toasts.length > 0 && window.__e2e.toasts, { timeout: 90000 });
     assert.equal(firstToast, "高一致0件を自動確定、候補採用・要確認0件、候補なし2件");
     await clickText(app, ".libraryItemV2", "手入力の覚え書き", ".memoCell textarea");

@@ -6,7 +6,6 @@ import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { crossrefWork, startCatalogue } from "./servers/catalogue.mjs";
 import { clickText, dropFiles, startApp, stopApp, storedState, waitForMirror, waitForToast } from "./servers/pageTools.mjs";
-import { pdfReadingFault } from "./servers/knownFaults.mjs";
 import { freshFolders } from "./webdriver.mjs";
 
 const fixtures = resolve(import.meta.dirname, "../fixtures/pdf");
@@ -51,7 +50,7 @@ describe("dropping three article PDFs, one of them scanned", () => {
     folders.remove();
   });
 
-  test("asks about OCR for the scanned file and reconciles all three with one summary", { todo: pdfReadingFault }, async () => {
+  test("asks about OCR for the scanned file and reconciles all three with one summary", async () => {
     // The first toast after the drop is the reconciliation's summary, or whatever stopped the import.
     const [firstToast] = await app.waitFor(() => window.__e2e.toasts.length > 0 && window.__e2e.toasts, { timeout: 90000 });
     assert.equal(firstToast, "高一致1件を自動確定、候補採用・要確認1件、候補なし1件");
@@ -66,7 +65,7 @@ describe("dropping three article PDFs, one of them scanned", () => {
     assert.deepEqual([...new Set(titleQueries)].sort(), ["", ...Object.keys(worksByTitle)].sort());
   });
 
-  test("puts the entries at the top with their fields, evidence and verdicts", { todo: pdfReadingFault }, async () => {
+  test("puts the entries at the top with their fields, evidence and verdicts", async () => {
     const { references } = await storedState(app);
     assert.deepEqual(
       references.map((r) => r.pdfName),
@@ -92,7 +91,7 @@ describe("dropping three article PDFs, one of them scanned", () => {
     assert.deepEqual(rowClasses, ["libraryItemV2 notFoundRow", "libraryItemV2", "libraryItemV2"]);
   });
 
-  test("answering the OCR question adds OCR candidates to the scanned entry", { todo: pdfReadingFault }, async () => {
+  test("answering the OCR question adds OCR candidates to the scanned entry", async () => {
     await clickText(app, ".modal button", "OCRを実行");
     await waitForToast(app, "OCR候補を追加しました", 120000);
     const { references } = await storedState(app);
@@ -108,14 +107,14 @@ describe("dropping three article PDFs, one of them scanned", () => {
     assert.ok(!busy.some((text) => text.startsWith("OCR後の自動照合")), busy.join("|"));
   });
 
-  test("shows the evidence of an extracted field on the detail screen", { todo: pdfReadingFault }, async () => {
+  test("shows the evidence of an extracted field on the detail screen", async () => {
     await clickText(app, ".libraryItemV2 .paperTitle", "高齢者の見守り活動と住民組織");
     const evidence = await app.waitFor(() => [...document.querySelectorAll(".formgrid small")].map((s) => s.textContent));
     assert.ok(evidence.some((text) => text.startsWith("根拠: ")), evidence.join("|"));
     await clickText(app, ".pageHeader .back", "文献ライブラリ");
   });
 
-  test("mirrors the stored state into the database row", { todo: pdfReadingFault }, async () => {
+  test("mirrors the stored state into the database row", async () => {
     const stored = await waitForMirror(app, folders);
     assert.equal(JSON.parse(stored).references.length, 3);
   });
