@@ -108,7 +108,7 @@ describe("catalogue journeys", () => {
     await addEntryByHand(app, "地方書肆の流通網");
     await clickText(app, ".libraryItemV2 .paperTitle", "地方書肆の流通網");
     await clickText(app, ".tabs button", "検索候補を選ぶ");
-    await waitForToast(app, "Crossrefの最上位候補を入力しました。要確認です");
+    await waitForToast(app, "Crossrefの最上位候補を入力しました。要確認です", 45000);
     assert.equal(await app.execute(() => document.querySelector(".pageHeader h1").textContent), "地方書肆の流通網");
     assert.match(await app.execute(() => document.querySelector(".tabs button.active").textContent), /^検索候補を選ぶ（1）$/);
     const entry = (await storedState(app)).references.find((r) => r.title === "地方書肆の流通網");

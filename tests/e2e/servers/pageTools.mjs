@@ -64,7 +64,12 @@ export function seen(app) {
 }
 
 export async function waitForToast(app, text, timeout = 15000) {
-  await app.waitFor((wanted) => window.__e2e.toasts.includes(wanted), { args: [text], timeout });
+  try {
+    await app.waitFor((wanted) => window.__e2e.toasts.includes(wanted), { args: [text], timeout });
+  } catch (error) {
+    const { toasts, busy } = await seen(app);
+    throw new Error(`no toast ${text}; toasts: ${toasts.join(" | ")}; busy texts: ${busy.join(" | ")}`, { cause: error });
+  }
 }
 
 /**
