@@ -5,7 +5,8 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-const ELEMENT = "element-6066-11e4-a52e-4f735466cecc";
+// The W3C WebDriver key under which an element reference travels.
+export const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 export function buildDir() {
   return resolve(process.env.SORVANE_BUILD_DIR || "build");
@@ -56,29 +57,55 @@ export function freshFolders() {
   };
 }
 
-// Starts the test host under WebDriver and waits until the interface has loaded.
-export async function launchApp({ folders, extraArgs = [] }) {
+async function startDriver() {
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: ["ignore", "ignore", "pipe"] });
-  let driverLog = "";
-  driver.stderr.on("data", (chunk) => (driverLog += chunk));
+  let log = "";
+  driver.stderr.on("data", (chunk) => (log += chunk));
   const base = `http://127.0.0.1:${port}`;
   for (let attempt = 0; ; attempt++) {
     try {
       await request(base, "GET", "/status");
-      break;
-    } catch (error) {
-      if (attempt > 100) throw new Error(`WebKitWebDriver did not start: ${driverLog}`);
+      return { driver, base };
+    } catch {
+      if (attempt > 100) {
+        driver.kill("SIGKILL");
+        throw new Error(`WebKitWebDriver did not start: ${log}`);
+      }
       await sleep(100);
     }
   }
+}
+
+// Starts the test host under WebDriver and waits until the interface has loaded. On a loaded
+// machine the driver now and then gives up on the browser's first connection ("session not
+// created"); such a start is tried again with a new driver.
+export async function launchApp({ folders, extraArgs = [] }) {
   const args = ["--automation", "--profile", folders.profile, "--config", folders.config, "--downloads", folders.downloads, ...extraArgs];
-  const session = await request(base, "POST", "/session", {
-    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: testHostBinary(), args } } },
-  });
-  const app = new App(base, session.sessionId, driver);
-  await app.waitFor(() => document.readyState === "complete" && location.protocol === "sorvane:");
-  return app;
+  for (let attempt = 1; ; attempt++) {
+    const { driver, base } = await startDriver();
+    try {
+      const session = await request(base, "POST", "/session", {
+        capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: testHostBinary(), args } } },
+      });
+      const app = new App(base, session.sessionId, driver);
+      await app.waitFor(() => document.readyState === "complete" && location.protocol === "sorvane:");
+      return app;
+    } catch (error) {
+      await stopDriver(driver);
+      if (attempt >= 3 || error.webdriver?.error !== "session not created") throw error;
+      await sleep(1000);
+    }
+  }
+}
+
+async function stopDriver(driver) {
+  if (driver.exitCode !== null || driver.signalCode !== null) return;
+  const exited = new Promise((done) => driver.once("exit", done));
+  driver.kill("SIGTERM");
+  const timer = setTimeout(() => driver.kill("SIGKILL"), 3000);
+  await exited;
+  clearTimeout(timer);
 }
 
 export class App {
@@ -154,17 +181,13 @@ export class App {
     return Buffer.from(await this.call("GET", "/screenshot"), "base64");
   }
 
+  // Ends the session (which closes the window and so the program) and the driver with it.
   async quit() {
     try {
       await this.call("DELETE", "");
     } catch {
       // the session may already be gone with the window
     }
-    this.driver.kill("SIGTERM");
-    await new Promise((done) => {
-      if (this.driver.exitCode !== null) return done();
-      this.driver.once("exit", done);
-      setTimeout(done, 3000);
-    });
+    await stopDriver(this.driver);
   }
 }

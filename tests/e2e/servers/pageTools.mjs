@@ -2,16 +2,14 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { queryDatabase } from "../sqlite.mjs";
-import { launchApp } from "../webdriver.mjs";
+import { ELEMENT, launchApp } from "../webdriver.mjs";
 
 export const stateKey = "sorvane-meridane-quorvel-v1";
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// The W3C WebDriver key under which an element reference travels.
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 async function elementId(app, selector) {
   const found = await app.call("POST", "/element", { using: "css selector", value: selector });
-  return found[elementKey];
+  return found[ELEMENT];
 }
 
 /**
@@ -197,7 +195,6 @@ export async function waitForMirror(app, folders, timeout = 10000) {
 export async function stopApp(app) {
   if (!app) return;
   await app.quit();
-  if (app.driver.exitCode === null && app.driver.signalCode === null) app.driver.kill("SIGKILL");
 }
 
 /** Closes the application and starts it again on the same folders. */
@@ -208,46 +205,9 @@ export async function restart(app, folders, extraArgs = []) {
   return startApp(folders, extraArgs);
 }
 
-const liveDrivers = new Set();
-
-/** WebKitWebDriver processes this test process started and no live session uses. */
-function strayDrivers() {
-  return readdirSync("/proc")
-    .filter((name) => /^\d+$/.test(name) && !liveDrivers.has(Number(name)))
-    .filter((name) => {
-      try {
-        const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-        const [, command, rest] = /^\d+ \((.*)\) (.*)$/.exec(stat);
-        return command === "WebKitWebDriver" && Number(rest.split(" ")[1]) === process.pid;
-      } catch {
-        return false;
-      }
-    })
-    .map(Number);
-}
-
-/**
- * Starts a session. On a loaded machine WebKitWebDriver now and then gives up on the browser's
- * first connection ("session not created"); such a start is tried again with a new driver.
- */
-async function launchWithRetry(folders, extraArgs) {
-  for (let attempt = 1; ; attempt++) {
-    try {
-      const app = await launchApp({ folders, extraArgs });
-      liveDrivers.add(app.driver.pid);
-      app.driver.once("exit", () => liveDrivers.delete(app.driver.pid));
-      return app;
-    } catch (error) {
-      for (const pid of strayDrivers()) process.kill(pid, "SIGTERM");
-      if (attempt >= 3 || error.webdriver?.error !== "session not created") throw error;
-      await sleep(1000);
-    }
-  }
-}
-
 /** Starts the application and waits until the start-up check of the stored state has ended. */
 export async function startApp(folders, extraArgs = []) {
-  const app = await launchWithRetry(folders, extraArgs);
+  const app = await launchApp({ folders, extraArgs });
   await app.waitFor(() => document.querySelector(".libraryHeader") !== null && document.querySelector(".busy") === null);
   await watchPage(app);
   return app;
