@@ -1,8 +1,9 @@
 // Library screen in the real application with large libraries: the first render of the screen,
 // a memo keystroke to the end of its render and save, and a search keystroke to the rendered list.
 // Run under a display (scripts/bench uses xvfb-run); SORVANE_BUILD_DIR names the build folder.
-import { mkdirSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import JSZip from "jszip";
+import { hostProcessId } from "../../tests/e2e/servers/pageTools.mjs";
 import { freshFolders, launchApp } from "../../tests/e2e/webdriver.mjs";
 
 const sizes = (process.env.BENCH_LIBRARY_SIZES || "5000,20000").split(",").map(Number);
@@ -87,6 +88,15 @@ async function timeKeystroke(selector, index, value, typeIntoSource) {
   return { handled, painted: performance.now() - started };
 }
 
+// Resident memory of the host and the web view's processes it started.
+function residentMegabytes(pid) {
+  const rss = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? 0);
+  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
+    readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number),
+  );
+  return rss / 1024 + children.reduce((sum, child) => sum + residentMegabytes(child), 0);
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function measure(app, count) {
@@ -132,6 +142,7 @@ for (const count of sizes) {
     console.log(`library screen, ${count} entries: first render (median of ${runs})\t${ms(figures.firstRender)}\tshowing every row, no paging`);
     console.log(`library screen, ${count} entries: memo keystroke to render and save\t${ms(figures.memoHandled)}\tto the next frame ${ms(figures.memoPainted)}`);
     console.log(`library screen, ${count} entries: search keystroke to rendered list\t${ms(figures.searchPainted)}\tincluding the next frame`);
+    console.log(`resident memory, ${count} entries\t${residentMegabytes(hostProcessId(folders)).toFixed(0)} MB\thost and web view processes`);
   } finally {
     await app.quit();
     folders.remove();
