@@ -3,49 +3,77 @@
 #include <libsoup/soup.h>
 
 #include <string>
+#include <thread>
 
 #include "app_config.h"
+#include "main_loop.h"
 
 namespace sorvane::shell {
 
 namespace {
 
-void serve(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& assets = *static_cast<const assets::AssetTable*>(data);
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  const assets::AssetEntry* entry = assets.resolve(path ? path : "/");
-  if (!entry) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such interface file");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  std::string bytes;
-  try {
-    bytes = assets::unpack(*entry);
-  } catch (const std::exception& failure) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, failure.what());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
+void finish_with_error(WebKitURISchemeRequest* request, GQuark domain, int code, const char* message) {
+  GError* error = g_error_new_literal(domain, code, message);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void finish_with_bytes(WebKitURISchemeRequest* request, const assets::AssetEntry& entry, std::string bytes) {
   const gsize size = bytes.size();
   auto* owned = new std::string(std::move(bytes));
-  GInputStream* stream = g_memory_input_stream_new_from_data(
-      owned->data(), static_cast<gssize>(size), [](gpointer) {});
+  GInputStream* stream = g_memory_input_stream_new_from_data(owned->data(), static_cast<gssize>(size), [](gpointer) {});
   g_object_set_data_full(G_OBJECT(stream), "sorvane-bytes", owned, [](gpointer p) { delete static_cast<std::string*>(p); });
 
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   // The content type must travel in the headers: setting it separately is dropped once headers are set.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", std::string(assets::content_type_for(entry->path)).c_str());
+  soup_message_headers_append(headers, "Content-Type", std::string(assets::content_type_for(entry.path)).c_str());
   soup_message_headers_append(headers, "Content-Length", std::to_string(size).c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
+}
+
+void unpack_and_finish(WebKitURISchemeRequest* request, const assets::AssetEntry& entry) {
+  try {
+    finish_with_bytes(request, entry, assets::unpack(entry));
+  } catch (const std::exception& failure) {
+    finish_with_error(request, G_IO_ERROR, G_IO_ERROR_FAILED, failure.what());
+  }
+}
+
+// Files above this size (the OCR engine and its language data) are unpacked off the GTK thread,
+// so the window never stalls while they load.
+constexpr std::size_t kUnpackInlineLimit = 256 * 1024;
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& assets = *static_cast<const assets::AssetTable*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const assets::AssetEntry* entry = assets.resolve(path ? path : "/");
+  if (!entry) return finish_with_error(request, G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such interface file");
+  if (entry->size <= kUnpackInlineLimit) return unpack_and_finish(request, *entry);
+
+  g_object_ref(request);
+  std::thread([request, entry] {
+    std::string bytes;
+    std::string failure;
+    try {
+      bytes = assets::unpack(*entry);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    post_to_main([request, entry, bytes = std::move(bytes), failure = std::move(failure)]() mutable {
+      if (failure.empty()) {
+        finish_with_bytes(request, *entry, std::move(bytes));
+      } else {
+        finish_with_error(request, G_IO_ERROR, G_IO_ERROR_FAILED, failure.c_str());
+      }
+      g_object_unref(request);
+    });
+  }).detach();
 }
 
 }  // namespace
