@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "main_loop.h"
 
@@ -41,24 +42,43 @@ bridge::Resolver resolver_for(WebKitScriptMessageReply* reply, JSCContext* conte
   return bridge::Resolver(std::move(deliver));
 }
 
+void dispatch_message(const Channel& channel, const std::string& page, const nlohmann::json& message,
+                      bridge::Resolver resolver) {
+  if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
+    resolver.reject("malformed call");
+    return;
+  }
+  nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
+  channel.commands->invoke(page, {message["command"].get<std::string>(), std::move(args), std::move(resolver)});
+}
+
+// Calls above this size (a backup archive on its way to the chosen folder) are parsed off the
+// GTK thread, so the window does not stall while a large library is saved.
+constexpr std::size_t kParseInlineLimit = 1 << 20;
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   const auto* channel = static_cast<const Channel*>(data);
   bridge::Resolver resolver = resolver_for(reply, jsc_value_get_context(value));
   const char* uri = webkit_web_view_get_uri(channel->view);
   std::string page = uri ? uri : "";
 
-  nlohmann::json message;
+  std::string text;
   if (jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    message = nlohmann::json::parse(text, nullptr, false);
-    g_free(text);
+    char* raw = jsc_value_to_string(value);
+    text = raw;
+    g_free(raw);
   }
-  if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
-    resolver.reject("malformed call");
+  if (text.size() <= kParseInlineLimit) {
+    dispatch_message(*channel, page, nlohmann::json::parse(text, nullptr, false), std::move(resolver));
     return TRUE;
   }
-  nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
-  channel->commands->invoke(page, {message["command"].get<std::string>(), std::move(args), std::move(resolver)});
+  auto pending = std::make_shared<bridge::Resolver>(std::move(resolver));
+  std::thread([channel, page = std::move(page), text = std::move(text), pending] {
+    auto message = std::make_shared<nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
+    post_to_main([channel, page, message, pending] {
+      dispatch_message(*channel, page, *message, std::move(*pending));
+    });
+  }).detach();
   return TRUE;
 }
 

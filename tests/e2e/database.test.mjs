@@ -60,4 +60,22 @@ describe("the database file", () => {
     const rows = queryDatabase(join(folders.config, "sorvane.db"), "SELECT value FROM app_settings WHERE key = 'e2e-probe'");
     assert.deepEqual(rows, [["'); DROP TABLE app_settings; --"]]);
   });
+
+  test("stores a multi-megabyte document sent through the bridge unchanged", async () => {
+    const length = await app.executeAsync(async () => {
+      const bridge = window.__SORVANE_BRIDGE__;
+      const text = JSON.stringify({ memo: "文献".repeat(1_500_000) });
+      const db = await bridge.invoke("plugin:sql|load", { db: "sqlite:sorvane.db" });
+      await bridge.invoke("plugin:sql|execute", {
+        db,
+        query: "INSERT INTO app_settings (key, value) VALUES ($1, $2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        values: ["e2e-large", text],
+      });
+      await bridge.invoke("plugin:sql|close", { db });
+      return text.length;
+    });
+    const rows = queryDatabase(join(folders.config, "sorvane.db"), "SELECT length(value), substr(value, 1, 12) FROM app_settings WHERE key = 'e2e-large'");
+    assert.deepEqual(rows, [[length, '{"memo":"文献文']]);
+  });
 });
+
