@@ -166,7 +166,8 @@ describe("adding entries", () => {
     const [first] = saved().references;
     expect(first).toMatchObject({ title: "新しい論文", documentType: type, reconciliationSource: "DOI" });
     expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("文献ライブラリ");
-    expect(document.querySelector(".urlPreviewPanel")).toBeNull();
+    // The preview closes in the render after the toast; on a busy machine that can lag a tick.
+    await waitFor(() => expect(document.querySelector(".urlPreviewPanel")).toBeNull());
   });
 
   it("writes a URL result over the chosen entry", async () => {
