@@ -145,6 +145,22 @@ for (const count of sizes) {
     console.log(`resident memory, ${count} entries\t${residentMegabytes(hostProcessId(folders)).toFixed(0)} MB\thost and web view processes`);
   } finally {
     await app.quit();
+  }
+  try {
+    // Start-up with this library: from launching the program to every row on screen (the
+    // document comes back from the database copy when it is larger than local storage).
+    const started = Date.now();
+    const again = await launchApp({ folders });
+    try {
+      await again.waitFor((count) => document.querySelectorAll(".libraryItemV2").length === count, {
+        args: [count],
+        timeout: 30 * 60 * 1000,
+      });
+      console.log(`start-up with ${count} entries to every row shown\t${Date.now() - started} ms\tsee the empty-page start-up above`);
+    } finally {
+      await again.quit();
+    }
+  } finally {
     folders.remove();
   }
 }
