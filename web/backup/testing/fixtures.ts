@@ -1,8 +1,10 @@
+import { createReference } from "../../store/reference";
 import type { Reference } from "../../store/types";
 
 /** A full entry with fixed values; `overrides` sets the fields a test is about. */
 export function sampleReference(overrides: Partial<Reference> = {}): Reference {
   return {
+    ...createReference(),
     id: "ref-1",
     title: "近世大坂の町人社会",
     authors: [{ familyName: "山田", givenName: "花子", displayName: "山田 花子" }],
@@ -13,15 +15,6 @@ export function sampleReference(overrides: Partial<Reference> = {}): Reference {
     pages: "1-25",
     doi: "10.1234/abc",
     publisher: "史学会",
-    documentType: "雑誌論文",
-    language: "日本語",
-    memo: "",
-    url: "",
-    accessedAt: "",
-    tags: [],
-    citeSelected: false,
-    status: "unconfirmed",
-    candidates: {},
     createdAt: "2026-01-01T00:00:00.000Z",
     updatedAt: "2026-01-01T00:00:00.000Z",
     ...overrides,
