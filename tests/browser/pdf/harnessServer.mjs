@@ -2,7 +2,7 @@
 // headless Chromium that can reach nothing but that server.
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium } from "../chromium.mjs";
 import { createServer } from "vite";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -43,22 +43,12 @@ export async function startHarness() {
   await server.listen();
   const address = server.httpServer.address();
   const origin = `http://127.0.0.1:${address.port}`;
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--no-first-run",
-      // No name resolves and every other address goes to a closed proxy port: only the test
-      // server on 127.0.0.1 can be reached.
-      "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
-      "--proxy-server=http://127.0.0.1:9",
-    ],
-  });
+  // No name resolves and every other address goes to a closed proxy port: only the test
+  // server on 127.0.0.1 can be reached.
+  const browser = await launchChromium([
+    "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+    "--proxy-server=http://127.0.0.1:9",
+  ]);
 
   /** A fresh browser context (own IndexedDB and cache) on the harness page; records every request. */
   async function openPage() {
