@@ -3,9 +3,24 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { clickText, restart, startApp, stateKey, stopApp, storedState, type, waitForMirror } from "./servers/pageTools.mjs";
+import { entry } from "../fixtures/storedEntry.mjs";
 import { freshFolders } from "./webdriver.mjs";
 
 const count = 50;
+// A long-used library; it is stored newer than the database copy, so it is what loads.
+const references = Array.from({ length: count }, (_, i) =>
+  entry({
+    id: `library-${i}`,
+    title: i % 10 === 0 ? `近世出版文化の研究 ${i}` : `地域社会と福祉 ${i}`,
+    authors: [{ familyName: "山田", givenName: `${i}郎`, displayName: `山田 ${i}郎` }],
+    year: String(1990 + (i % 30)),
+    journal: "社会学評論",
+    volume: String(i),
+    issue: "1",
+    pages: "1-20",
+    tags: i % 2 ? ["福祉"] : [],
+  }),
+);
 
 describe("a library of fifty entries", () => {
   const folders = freshFolders();
@@ -14,38 +29,15 @@ describe("a library of fifty entries", () => {
     mkdirSync(folders.downloads, { recursive: true });
     app = await startApp(folders);
     await waitForMirror(app, folders);
-    // Seed the stored document as a long-used library would have it, newer than the database copy.
     await app.execute(
-      (key, count) => {
+      (key, references) => {
         const state = JSON.parse(localStorage.getItem(key));
-        state.references = Array.from({ length: count }, (_, i) => ({
-          id: crypto.randomUUID(),
-          title: i % 10 === 0 ? `近世出版文化の研究 ${i}` : `地域社会と福祉 ${i}`,
-          authors: [{ familyName: "山田", givenName: `${i}郎`, displayName: `山田 ${i}郎` }],
-          year: String(1990 + (i % 30)),
-          journal: "社会学評論",
-          volume: String(i),
-          issue: "1",
-          pages: "1-20",
-          doi: "",
-          publisher: "",
-          documentType: "雑誌論文",
-          language: "日本語",
-          memo: "",
-          url: "",
-          accessedAt: "",
-          tags: i % 2 ? ["福祉"] : [],
-          citeSelected: false,
-          status: "unconfirmed",
-          candidates: {},
-          createdAt: "2025-01-01T00:00:00.000Z",
-          updatedAt: "2025-01-01T00:00:00.000Z",
-        }));
+        state.references = references;
         localStorage.setItem(key, JSON.stringify(state));
         localStorage.setItem(`${key}-revision`, "1000000");
       },
       stateKey,
-      count,
+      references,
     );
     app = await restart(app, folders);
   });
@@ -67,8 +59,8 @@ describe("a library of fifty entries", () => {
     assert.equal(header, `${count}件の文献・文献リスト選択中 ${count}件`);
     await waitForMirror(app, folders);
     const stored = await storedState(app);
-    assert.equal(stored.references.filter((entry) => entry.citeSelected).length, count);
-    assert.ok(stored.references.every((entry) => entry.updatedAt === "2025-01-01T00:00:00.000Z"), "selection leaves updatedAt alone");
+    assert.equal(stored.references.filter((item) => item.citeSelected).length, count);
+    assert.ok(stored.references.every((item) => item.updatedAt === references[0].updatedAt), "selection leaves updatedAt alone");
 
     await clickText(app, "button", "選択解除");
     await app.waitFor(() => document.querySelector(".libraryHeader p").textContent.endsWith(" 0件"));

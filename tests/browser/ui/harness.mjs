@@ -2,6 +2,7 @@ import { createReadStream, existsSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
 import { launchChromium } from "../chromium.mjs";
+export { entry } from "../../fixtures/storedEntry.mjs";
 
 export const repoRoot = resolve(new URL("../../..", import.meta.url).pathname);
 const distDir = join(repoRoot, "dist");
@@ -77,34 +78,6 @@ export async function openApp(browser, server, { state, viewport = { width: 1280
   await page.goto(server.baseUrl);
   await page.waitForSelector(".app");
   return { page, context, errors };
-}
-
-/** A stored entry with the model's defaults and the given fields. */
-export function entry(fields) {
-  return {
-    id: fields.id,
-    title: "",
-    authors: [],
-    year: "",
-    journal: "",
-    volume: "",
-    issue: "",
-    pages: "",
-    doi: "",
-    publisher: "",
-    documentType: "雑誌論文",
-    language: "日本語",
-    memo: "",
-    url: "",
-    accessedAt: "",
-    tags: [],
-    citeSelected: false,
-    status: "unconfirmed",
-    candidates: {},
-    createdAt: "2024-05-01T09:30:00.000Z",
-    updatedAt: "2024-05-01T09:30:00.000Z",
-    ...fields,
-  };
 }
 
 export function author(name) {
