@@ -1,19 +1,19 @@
 // The state document, its database mirror and the file store in the real application.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, describe, test } from "node:test";
+import { queryDatabase } from "./sqlite.mjs";
 import { freshFolders, launchApp } from "./webdriver.mjs";
 
 const stateKey = "sorvane-meridane-quorvel-v1";
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Reads as an outside tool would, waiting out the host's brief write locks.
 function databaseRows(folders) {
   const file = join(folders.config, "sorvane.db");
   if (!existsSync(file)) return {};
-  const out = execFileSync("sqlite3", ["-json", file, "SELECT key, value FROM app_settings WHERE key LIKE 'application_state%'"], { encoding: "utf8", maxBuffer: 256 * 1024 * 1024 });
-  return Object.fromEntries((out.trim() ? JSON.parse(out) : []).map((row) => [row.key, row.value]));
+  return Object.fromEntries(queryDatabase(file, "SELECT key, value FROM app_settings WHERE key LIKE 'application_state%'"));
 }
 
 const localState = (app) =>
@@ -146,7 +146,11 @@ describe("file store in the host", () => {
       db.close();
     });
     // The automatic backup 1.8 s after start opens the store at version 2.
-    await app.execute(() => location.reload());
+    await app.execute(() => {
+      window.reloadPending = true;
+      location.reload();
+    });
+    await app.waitFor(() => window.reloadPending === undefined);
     await waitForStart(app);
     await addManualEntryAndReturn(app);
     for (let i = 0; i < 100; i++) {
