@@ -1,15 +1,18 @@
+import { MAX_DOCUMENT_TEXT_LENGTH, readPageTextItems } from "./pageTextItems";
 import { openPdf } from "./pdfDocument";
-import { readTextLayer, textContentToLines, type PdfTextResult, type TextContentItem } from "./textLayer";
+import { readTextLayer, textContentToLines, type PdfTextResult } from "./textLayer";
 
 /** Reads the PDF's text layer page by page and proposes field values from it. */
 export async function extractPdfText(file: Blob, ocrThreshold: number): Promise<PdfTextResult> {
   const document = await openPdf(file);
   try {
     const pageTexts: string[] = [];
+    let remaining = MAX_DOCUMENT_TEXT_LENGTH;
     for (let number = 1; number <= document.numPages; number++) {
       const page = await document.getPage(number);
-      const content = await page.getTextContent();
-      pageTexts.push(textContentToLines(content as { items: TextContentItem[] }));
+      const { items, length } = await readPageTextItems(page, remaining);
+      remaining -= length;
+      pageTexts.push(textContentToLines({ items }));
     }
     return readTextLayer(pageTexts, ocrThreshold);
   } finally {

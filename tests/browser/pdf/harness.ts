@@ -5,8 +5,12 @@ import { hashFile } from "../../../web/pdf/hashFile";
 import { startOcrEngine, type OcrEngine } from "../../../web/pdf/ocrEngine";
 import { ocrPdf } from "../../../web/pdf/ocrPdf";
 
+/** A stored fixture, or with "generated:" a file the test made for this run. */
 async function fixture(name: string): Promise<File> {
-  const response = await fetch(new URL(`../../fixtures/pdf/${name}`, import.meta.url));
+  const address = name.startsWith("generated:")
+    ? `/__generated/${name.slice("generated:".length)}`
+    : new URL(`../../fixtures/pdf/${name}`, import.meta.url);
+  const response = await fetch(address);
   if (!response.ok) throw new Error(`fixture ${name}: ${response.status}`);
   return new File([await response.blob()], name, { type: "application/pdf" });
 }
@@ -33,6 +37,13 @@ let engine: OcrEngine | undefined;
 
 const harness = {
   extract: (name: string, ocrThreshold = 180) => settle(async () => extractPdfText(await fixture(name), ocrThreshold)),
+  /** Extractions one after another in this page, so they share its one PDF worker. */
+  extractEach: (names: string[]) =>
+    settle(async () => {
+      const outcomes = [];
+      for (const name of names) outcomes.push(await harness.extract(name));
+      return outcomes;
+    }),
   hash: (name: string) => settle(async () => hashFile(await fixture(name))),
   ocr: (name: string) =>
     settle(async () => {

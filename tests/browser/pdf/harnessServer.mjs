@@ -12,6 +12,10 @@ const HARNESS_PATH = "/__pdf-harness";
 /** Paths the server answers with 404 while the set holds a matching prefix (to fake missing files). */
 export const missingPaths = new Set();
 
+/** Files made by the tests, served under GENERATED_PATH by name. */
+export const generatedFiles = new Map();
+const GENERATED_PATH = "/__generated/";
+
 function harnessPage() {
   return {
     name: "pdf-harness-page",
@@ -21,6 +25,11 @@ function harnessPage() {
         if ([...missingPaths].some((prefix) => path.startsWith(prefix))) {
           response.statusCode = 404;
           response.end("missing");
+          return;
+        }
+        if (path.startsWith(GENERATED_PATH) && generatedFiles.has(path.slice(GENERATED_PATH.length))) {
+          response.setHeader("Content-Type", "application/pdf");
+          response.end(generatedFiles.get(path.slice(GENERATED_PATH.length)));
           return;
         }
         if (path !== HARNESS_PATH) return next();

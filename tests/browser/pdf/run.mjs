@@ -6,7 +6,8 @@ import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { missingPaths, repoRoot, startHarness } from "./harnessServer.mjs";
+import { generatedFiles, missingPaths, repoRoot, startHarness } from "./harnessServer.mjs";
+import { hostilePdfs } from "./hostilePdfs.mjs";
 
 const fixtures = join(repoRoot, "tests/fixtures/pdf");
 let harness;
@@ -103,6 +104,46 @@ describe("text layer", () => {
     const { value } = await inPage("hash", "article-volume.pdf");
     const expected = createHash("sha256").update(readFileSync(join(fixtures, "article-volume.pdf"))).digest("hex");
     assert.equal(value, expected);
+  });
+});
+
+describe("hostile files", () => {
+  before(() => {
+    for (const [name, make] of Object.entries(hostilePdfs)) generatedFiles.set(name, make());
+  });
+  const LINE = "The regional archives of the prefecture hold account books, letters and printed notices.";
+
+  test("every page of a 3,000-page document is read", async () => {
+    const { value, error } = await inPage("extract", "generated:thousands-of-pages.pdf");
+    assert.equal(error, undefined);
+    assert.equal(value.pages, 3000);
+    const pages = value.text.split("\n<<<PAGE_BREAK>>>\n");
+    assert.equal(pages.length, 3000);
+    assert.equal(pages[2999], "Page 3000 of a very long report on regional archives");
+  });
+
+  test("a broken cross-reference table is rebuilt and a page count that lies is corrected", async () => {
+    for (const [name, pages] of [["broken-xref.pdf", 2], ["lying-page-count.pdf", 1]]) {
+      const { value, error } = await inPage("extract", `generated:${name}`);
+      assert.equal(error, undefined, name);
+      assert.equal(value.pages, pages, name);
+      assert.equal(value.text.split("\n<<<PAGE_BREAK>>>\n")[0], LINE, name);
+    }
+  });
+
+  test("deep nesting and a cyclic page tree end with the library's error", async () => {
+    for (const name of ["deeply-nested.pdf", "cyclic-page-tree.pdf"]) {
+      const { value, error } = await inPage("extract", `generated:${name}`);
+      assert.equal(value, undefined, name);
+      assert.notEqual(error.message, "", name);
+    }
+  });
+
+  test("text that inflates past the limit ends with our message, and the worker reads the next file", async () => {
+    const { value } = await inPage("extractEach", ["generated:inflation-bomb.pdf", "article-volume.pdf"]);
+    const [bomb, next] = value;
+    assert.deepEqual(bomb.error, { name: "PdfTextTooLargeError", message: "PDFのテキストが大きすぎるため読み込めません（2,000万文字まで）" });
+    assert.equal(next.value.pages, 3);
   });
 });
 

@@ -1,0 +1,76 @@
+// Hand-built PDFs that attack the reader: huge page counts, deep nesting, broken cross-reference
+// tables, cyclic page trees and a page count that lies. Each is made in memory by the test.
+import { deflateSync } from "node:zlib";
+
+/** Serialises numbered objects (index 0 is object 1) with a correct cross-reference table. */
+function assemble(objects, { trailer = "/Root 1 0 R", xrefOffsets = (offsets) => offsets } = {}) {
+  const parts = [Buffer.from("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n", "latin1")];
+  let length = parts[0].length;
+  const offsets = [];
+  objects.forEach((body, index) => {
+    offsets.push(length);
+    const head = Buffer.from(`${index + 1} 0 obj\n`, "latin1");
+    const content = Buffer.isBuffer(body) ? body : Buffer.from(body, "latin1");
+    const tail = Buffer.from("\nendobj\n", "latin1");
+    parts.push(head, content, tail);
+    length += head.length + content.length + tail.length;
+  });
+  const written = xrefOffsets(offsets);
+  const rows = written.map((offset) => `${String(offset).padStart(10, "0")} 00000 n \n`).join("");
+  const xref = `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${rows}trailer\n<< /Size ${objects.length + 1} ${trailer} >>\nstartxref\n${length}\n%%EOF\n`;
+  parts.push(Buffer.from(xref, "latin1"));
+  return Buffer.concat(parts);
+}
+
+function stream(content, dictionary = "") {
+  const bytes = Buffer.from(content, "latin1");
+  return Buffer.concat([Buffer.from(`<< /Length ${bytes.length} ${dictionary}>>\nstream\n`, "latin1"), bytes, Buffer.from("\nendstream", "latin1")]);
+}
+
+const FONT = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+const pageText = (line) => `BT /F1 12 Tf 72 720 Td (${line}) Tj ET`;
+
+/** `count` pages, each with one line of text; objects: catalog, pages, font, then page/content pairs. */
+function manyPages(count, { line = (n) => `Page ${n} of a very long report on regional archives`, pagesCount = count } = {}) {
+  const kids = [];
+  const objects = ["<< /Type /Catalog /Pages 2 0 R >>", null, FONT];
+  for (let n = 1; n <= count; n++) {
+    const pageNumber = objects.length + 1;
+    kids.push(`${pageNumber} 0 R`);
+    objects.push(
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${pageNumber + 1} 0 R >>`,
+      stream(pageText(line(n))),
+    );
+  }
+  objects[1] = `<< /Type /Pages /Kids [${kids.join(" ")}] /Count ${pagesCount} >>`;
+  return objects;
+}
+
+const LONG_LINE = "The regional archives of the prefecture hold account books, letters and printed notices.";
+
+export const hostilePdfs = {
+  // Thousands of pages, every one of which is read.
+  "thousands-of-pages.pdf": () => assemble(manyPages(3000)),
+  // Arrays nested far deeper than any real document, in the page's resources.
+  "deeply-nested.pdf": () => {
+    const depth = 200_000;
+    const objects = manyPages(1, { line: () => LONG_LINE });
+    objects[3] = objects[3].replace(">> /Contents", `/Nested ${"[".repeat(depth)}${"]".repeat(depth)} >> /Contents`);
+    return assemble(objects);
+  },
+  // Every offset in the cross-reference table points at the wrong place.
+  "broken-xref.pdf": () => assemble(manyPages(2, { line: () => LONG_LINE }), { xrefOffsets: (offsets) => offsets.map((o) => o + 37) }),
+  // A page tree whose only kid is the tree itself.
+  "cyclic-page-tree.pdf": () =>
+    assemble(["<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"]),
+  // One real page under a tree that claims a billion.
+  "lying-page-count.pdf": () => assemble(manyPages(1, { line: () => LONG_LINE, pagesCount: 1_000_000_000 })),
+  // A content stream that inflates to about 64 MB of text-drawing operators from a small file.
+  "inflation-bomb.pdf": () => {
+    const objects = manyPages(1);
+    const operators = `${pageText(LONG_LINE)}\n`.repeat(Math.ceil((64 * 1024 * 1024) / (pageText(LONG_LINE).length + 1)));
+    const packed = deflateSync(Buffer.from(operators, "latin1"), { level: 9 });
+    objects[4] = Buffer.concat([Buffer.from(`<< /Length ${packed.length} /Filter /FlateDecode >>\nstream\n`, "latin1"), packed, Buffer.from("\nendstream", "latin1")]);
+    return assemble(objects);
+  },
+};
