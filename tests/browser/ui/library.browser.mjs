@@ -35,7 +35,38 @@ async function previewDoi(page, server) {
   assert.deepEqual(server.apiRequests, ["/api/crossref?doi=10.5555%2Fexample.1"]);
 }
 
+// Each row icon as drawn: the image its mask shows and its size on screen.
+const rowIcons = (page) =>
+  page.$$eval(".libraryItemV2 .rowIcon", (icons) =>
+    icons.map((icon) => {
+      const style = getComputedStyle(icon);
+      const { width, height } = icon.getBoundingClientRect();
+      return { name: icon.className.replace("rowIcon rowIcon-", ""), mask: style.maskImage || style.webkitMaskImage, width, height };
+    }),
+  );
+
 export const tests = [
+  {
+    name: "every row icon shows its own drawing, also after leaving the screen and coming back",
+    async run({ browser, server }) {
+      const state = { references: [entry({ id: "a", title: "家族の研究", pdfName: "a.pdf", url: "https://example.org/a", tags: ["近代史"] })] };
+      const { page, context } = await openApp(browser, server, { state });
+      for (const pass of ["first", "again"]) {
+        const icons = await rowIcons(page);
+        const names = icons.map((icon) => icon.name).sort();
+        assert.deepEqual(names, ["clipboard", "clipboard", "externalLink", "externalLink", "fileText", "settings", "sparkles", "tagRemove", "tags", "trash"], pass);
+        for (const icon of icons) {
+          assert.match(icon.mask, /^url\("data:image\/svg\+xml,%3Csvg.*lucide/, `${pass} ${icon.name}`);
+          assert.ok(icon.width > 5 && icon.height > 5, `${pass} ${icon.name} ${icon.width}×${icon.height}`);
+        }
+        const imageOf = (name) => icons.find((icon) => icon.name === name).mask;
+        assert.equal(new Set(["clipboard", "externalLink", "fileText", "settings", "sparkles", "tagRemove", "tags", "trash"].map(imageOf)).size, 8, pass);
+        await page.click("nav >> text=設定");
+        await page.click("nav >> text=文献ライブラリ");
+      }
+      await context.close();
+    },
+  },
   {
     name: "dragging list items reorders them by the pointer's half and survives a tab switch",
     async run({ browser, server }) {

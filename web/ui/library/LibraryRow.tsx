@@ -1,8 +1,8 @@
-import { Clipboard, ExternalLink, FileText, Settings, Sparkles, Tags, Trash2 } from "lucide-react";
 import { memo } from "react";
 import { renderCitation } from "../../citation/render";
 import type { CitationTemplate, Reference } from "../../store/types";
 import { authorText, referenceLabel } from "../shared/referenceText";
+import { RowIcon } from "./RowIcon";
 import { badgeClassName, badgeText, metadataLine } from "./rowText";
 import { TagEditor } from "./TagEditor";
 
@@ -38,7 +38,7 @@ function InTextCitations({ reference, templates, actions }: { reference: Referen
           aria-label="文中引用の形式を編集"
           onClick={() => actions.editTemplates("citation")}
         >
-          <Settings />
+          <RowIcon name="settings" />
         </button>
       </div>
       {templates.length === 0 ? (
@@ -54,7 +54,7 @@ function InTextCitations({ reference, templates, actions }: { reference: Referen
             <div className="citationCopyRow" key={template.id}>
               <small>{template.name}</small>
               <button type="button" title={text} onClick={() => actions.copy(text, "文中引用をコピーしました")}>
-                <Clipboard />
+                <RowIcon name="clipboard" />
                 <b>{text || "引用情報未設定"}</b>
               </button>
             </div>
@@ -80,7 +80,7 @@ function LibraryRowView({ reference, inTextTemplates, actions }: LibraryRowProps
           {reference.citeSelected ? "選択中" : "リスト選択"}
         </label>
         <button type="button" className="editCompact" onClick={() => actions.open(id)}>
-          <FileText /> 編集
+          <RowIcon name="fileText" /> 編集
         </button>
       </div>
       <div className="infoCell">
@@ -97,16 +97,16 @@ function LibraryRowView({ reference, inTextTemplates, actions }: LibraryRowProps
             {reference.pdfName && (
               <>
                 <button type="button" onClick={() => actions.openPdf(id)}>
-                  <ExternalLink /> PDF
+                  <RowIcon name="externalLink" /> PDF
                 </button>
                 <button type="button" onClick={() => actions.runOcr(id)}>
-                  <Sparkles /> OCR
+                  <RowIcon name="sparkles" /> OCR
                 </button>
               </>
             )}
             {reference.url && (
               <button type="button" onClick={() => openWebPage(reference.url)}>
-                <ExternalLink /> Web
+                <RowIcon name="externalLink" /> Web
               </button>
             )}
           </span>
@@ -114,7 +114,7 @@ function LibraryRowView({ reference, inTextTemplates, actions }: LibraryRowProps
       </div>
       <div className="tagInputV2">
         <span className="rowTagLabel">
-          <Tags /> タグ
+          <RowIcon name="tags" /> タグ
         </span>
         <TagEditor
           tags={reference.tags}
@@ -139,7 +139,7 @@ function LibraryRowView({ reference, inTextTemplates, actions }: LibraryRowProps
         aria-label="文献を削除"
         onClick={() => actions.removeReference(id)}
       >
-        <Trash2 />
+        <RowIcon name="trash" />
       </button>
     </article>
   );

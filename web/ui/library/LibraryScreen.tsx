@@ -13,6 +13,7 @@ import { BibliographyPane } from "./BibliographyPane";
 import { DropZone } from "./DropZone";
 import { LibraryRow, type RowActions } from "./LibraryRow";
 import { LibrarySearch } from "./LibrarySearch";
+import { RowIconDefinitions } from "./RowIcon";
 import { moveInOrder, sameOrder, type DropPosition } from "./listOrder";
 import { TagFilterBar, type StatusFilter } from "./TagFilterBar";
 import { UrlImportBar } from "./UrlImportBar";
@@ -224,6 +225,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
             bulkReconcile={() => props.bulkDatabaseSearch(listEntries.map((reference) => reference.id))}
             setShownSelected={setShownSelected}
           />
+          <RowIconDefinitions />
           <section className="libraryList libraryListV2">
             {shownRows.length === 0 ? (
               <p className="emptyLibrary">該当する文献はありません</p>

@@ -1,7 +1,7 @@
-import { X } from "lucide-react";
 import { useState, type KeyboardEvent } from "react";
 import { isComposingKey } from "../shared/composition";
 import { splitTagText, uniqueInOrder } from "../shared/tagText";
+import { RowIcon } from "./RowIcon";
 
 interface TagEditorProps {
   tags: string[];
@@ -39,7 +39,7 @@ export function TagEditor({ tags, onCommit, placeholder = "タグを入力" }: T
               onClick={() => onCommit(tags.filter((other) => other !== tag))}
             >
               {tag}
-              <X size={21} strokeWidth={2.8} />
+              <RowIcon name="tagRemove" />
             </button>
           ))}
         </div>
