@@ -88,6 +88,21 @@ async function timeKeystroke(selector, index, value, typeIntoSource) {
   return { handled, painted: performance.now() - started };
 }
 
+// A search keystroke: to the next frame (the field shows the text) and to the changed list on screen.
+async function timeSearch(value, typeIntoSource) {
+  const type = new Function(`return (${typeIntoSource})`)();
+  const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+  const rows = () => document.querySelectorAll(".libraryItemV2").length;
+  const before = rows();
+  const started = performance.now();
+  type(document.querySelector(".libraryControls input"), value);
+  await nextFrame();
+  const painted = performance.now() - started;
+  while (rows() === before) await nextFrame();
+  await nextFrame();
+  return { painted, listed: performance.now() - started };
+}
+
 // Resident memory of the host and the web view's processes it started.
 function residentMegabytes(pid) {
   const rss = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? 0);
@@ -108,13 +123,14 @@ async function measure(app, count) {
   }
   const search = [];
   for (let run = 0; run < runs; run++) {
-    search.push(await app.executeAsync(timeKeystroke, ".libraryControls input", 0, run % 2 === 0 ? "第1" : "", typeInto.toString()));
+    search.push(await app.executeAsync(timeSearch, run % 2 === 0 ? "第1" : "", typeInto.toString()));
   }
   return {
     firstRender: median(firstRender),
     memoHandled: median(memo.map((m) => m.handled)),
     memoPainted: median(memo.map((m) => m.painted)),
     searchPainted: median(search.map((m) => m.painted)),
+    searchListed: median(search.map((m) => m.listed)),
   };
 }
 
@@ -141,7 +157,7 @@ for (const count of sizes) {
     const ms = (value) => `${value.toFixed(1)} ms`;
     console.log(`library screen, ${count} entries: first render (median of ${runs})\t${ms(figures.firstRender)}\tshowing every row, no paging`);
     console.log(`library screen, ${count} entries: memo keystroke to render and save\t${ms(figures.memoHandled)}\tto the next frame ${ms(figures.memoPainted)}`);
-    console.log(`library screen, ${count} entries: search keystroke to rendered list\t${ms(figures.searchPainted)}\tincluding the next frame`);
+    console.log(`library screen, ${count} entries: search keystroke to rendered list\t${ms(figures.searchListed)}\tto the typed text on screen ${ms(figures.searchPainted)}`);
     console.log(`resident memory, ${count} entries\t${residentMegabytes(hostProcessId(folders)).toFixed(0)} MB\thost and web view processes`);
   } finally {
     await app.quit();

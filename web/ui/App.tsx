@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState, type DragEvent } from "react";
+import { useDeferredValue, useEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { createUpdate, type AppContext } from "../store/appContext";
 import { loadAppState, recoverFromMirror, saveAppState } from "../store/appState";
 import { hostBridge } from "../store/hostBridge";
@@ -44,7 +44,10 @@ export function App() {
   const fileInputRef = useRef<HTMLInputElement>(null);
 
   const refItem = references.find((reference) => reference.id === selectedId);
-  const filtered = useMemo(() => filterReferences(references, query), [references, query]);
+  // The search field answers each keystroke at once; a large library's list follows when it can,
+  // and a list made stale by the next keystroke is dropped unfinished.
+  const listQuery = useDeferredValue(query);
+  const filtered = useMemo(() => filterReferences(references, listQuery), [references, listQuery]);
 
   const ctx: AppContext = {
     references,
