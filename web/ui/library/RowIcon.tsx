@@ -1,5 +1,5 @@
 import { Clipboard, ExternalLink, FileText, Settings, Sparkles, Tags, Trash2, X, type LucideIcon } from "lucide-react";
-import { useLayoutEffect, useRef, useState } from "react";
+import { memo, useLayoutEffect, useRef, useState } from "react";
 
 const rowIcons = {
   clipboard: [Clipboard, 2],
@@ -28,8 +28,9 @@ function maskRulesOf(drawings: HTMLElement): string {
 /**
  * Each icon of the library rows, drawn once and handed to the rows as a mask image. Thousands of
  * rows with an inline drawing per icon take seconds to build and lay out; a masked box is cheap.
+ * Without props, it renders once per visit of the screen, not on every change of the library.
  */
-export function RowIconDefinitions() {
+export const RowIconDefinitions = memo(function RowIconDefinitions() {
   const drawings = useRef<HTMLDivElement>(null);
   const [rules, setRules] = useState(maskRules);
   useLayoutEffect(() => {
@@ -46,7 +47,7 @@ export function RowIconDefinitions() {
       <style>{rules}</style>
     </>
   );
-}
+});
 
 /** A row's icon in the current text colour, drawn from `RowIconDefinitions`. */
 export function RowIcon({ name }: { name: RowIconName }) {
