@@ -37,6 +37,7 @@ PageMeta page_meta_from(const MetaMap& meta, const std::string& title_element_te
   page.doi = first_meta(meta, {"citation_doi", "dc.identifier"});
   page.issue = first_meta(meta, {"citation_issue", "prism.number"});
   page.journal = first_meta(meta, {"citation_journal_title", "prism.publicationname"});
+  page.language = first_meta(meta, {"citation_language", "dc.language"});
   page.pages = pages_of(meta);
   page.publisher = first_meta(meta, {"citation_publisher", "dc.publisher"});
   page.title = first_meta(meta, {"citation_title", "dc.title", "og:title"});
@@ -55,6 +56,7 @@ std::string PageMeta::to_json() const {
   json["doi"] = doi;
   json["issue"] = issue;
   json["journal"] = journal;
+  json["language"] = language;
   json["pages"] = pages;
   json["publisher"] = publisher;
   json["title"] = title;

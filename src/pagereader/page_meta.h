@@ -10,7 +10,7 @@ namespace sorvane::pagereader {
 
 struct PageMeta {
   std::vector<std::string> authors;
-  std::string document_type, doi, issue, journal, pages, publisher, title, url, volume, year;
+  std::string document_type, doi, issue, journal, language, pages, publisher, title, url, volume, year;
 
   // Compact JSON with the keys in ascending order, non-ASCII characters as they are.
   std::string to_json() const;

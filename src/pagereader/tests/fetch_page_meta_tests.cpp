@@ -176,8 +176,8 @@ TEST(FetchPageMeta, PageWithoutMetaTagsStillAnswers) {
   });
   proxy::ApiResponse response = fetch(server, "http://data.example/x.json");
   EXPECT_EQ(response.body,
-            R"({"authors":[],"documentType":"Web記事","doi":"","issue":"","journal":"","pages":"",)"
-            R"("publisher":"","title":"","url":"http://data.example/x.json","volume":"","year":""})");
+            R"({"authors":[],"documentType":"Web記事","doi":"","issue":"","journal":"","language":"",)"
+            R"("pages":"","publisher":"","title":"","url":"http://data.example/x.json","volume":"","year":""})");
 }
 
 }  // namespace

@@ -80,20 +80,30 @@ TEST(PageMeta, DocumentTypeFollowsTheJournalTagThenTheRequestedHost) {
   for (const Case& c : cases) EXPECT_EQ(page_from(c.head, c.host).document_type, c.type) << c.head << " " << c.host;
 }
 
-TEST(PageMeta, SerialisesAllElevenKeysInOrder) {
+TEST(PageMeta, LanguageIsTheCitationLanguageElseTheDublinCoreOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<meta name=DC.language content=en><meta name=citation_language content=ja>", "ja"},
+      {"<meta name=DC.Language content=jpn>", "jpn"},
+      {"<meta name=citation_language content=' '><meta name=dc.language content=eng>", "eng"},
+      {"<meta http-equiv=content-language content=fr>", ""},
+  };
+  for (const auto& [head, language] : cases) EXPECT_EQ(page_from(head).language, language) << head;
+}
+
+TEST(PageMeta, SerialisesAllTwelveKeysInOrder) {
   PageMeta page = page_from(
       "<meta name=citation_author content='山田 太郎'><meta name=citation_title content='題 \"名\"'>"
       "<meta name=citation_journal_title content=J><meta name=citation_volume content=1>"
       "<meta name=citation_issue content=2><meta name=citation_firstpage content=3>"
       "<meta name=citation_doi content=10.1/x><meta name=citation_publisher content=P>"
-      "<meta name=citation_date content=2020-01>");
+      "<meta name=citation_date content=2020-01><meta name=citation_language content=ja>");
   EXPECT_EQ(page.to_json(),
             R"({"authors":["山田 太郎"],"documentType":"雑誌論文","doi":"10.1/x","issue":"2","journal":"J",)"
-            R"("pages":"3","publisher":"P","title":"題 \"名\"","url":"https://example.org/final","volume":"1",)"
+            R"("language":"ja","pages":"3","publisher":"P","title":"題 \"名\"","url":"https://example.org/final","volume":"1",)"
             R"("year":"2020"})");
   EXPECT_EQ(page_from("not html at all").to_json(),
-            R"({"authors":[],"documentType":"Web記事","doi":"","issue":"","journal":"","pages":"",)"
-            R"("publisher":"","title":"","url":"https://example.org/final","volume":"","year":""})");
+            R"({"authors":[],"documentType":"Web記事","doi":"","issue":"","journal":"","language":"",)"
+            R"("pages":"","publisher":"","title":"","url":"https://example.org/final","volume":"","year":""})");
 }
 
 }  // namespace
