@@ -22,6 +22,13 @@ const full = entry({
 describe("renderCitation", () => {
   it.each<[string, string, Reference, CitationOptions | undefined, string]>([
     ["jp, every field", body("jp"), full, undefined, "山田 太郎・鈴木 花子「近代日本の宗教」『宗教研究』第12巻第3号、2020年、1-20頁。"],
+    [
+      "blank authors leave no empty name between separators",
+      body("min"),
+      entry({ authors: [person(""), person("山田 太郎"), person(" "), person("鈴木 花子")], year: "2020" }),
+      undefined,
+      "山田 太郎・鈴木 花子（2020）",
+    ],
     ["jp, every field empty", body("jp"), entry({}), undefined, "、年、頁。"],
     ["jp, volume without issue", body("jp"), entry({ volume: "12", year: "2020" }), undefined, "第12巻、2020年、頁。"],
     ["apa, every field", body("apa"), full, undefined, "山田 太郎・鈴木 花子 (2020). 近代日本の宗教. 宗教研究, 12(3), 1-20. https://doi.org/10.1234/abc"],

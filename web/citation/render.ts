@@ -9,7 +9,10 @@ const fallbackCitationPage = "1-2";
 function placeholderValues(reference: Reference, options?: CitationOptions): Record<string, string | undefined> {
   const authors = reference.authors ?? [];
   return {
-    著者名: authors.map((author) => author.displayName).join("・"),
+    著者名: authors
+      .map((author) => author.displayName)
+      .filter((name) => name.trim() !== "")
+      .join("・"),
     著者姓: authors.length > 0 ? citationSurname(authors[0]) : "",
     発行年: reference.year,
     論文タイトル: reference.title,

@@ -5,7 +5,8 @@ import { answerWith, fixtureText, json } from "./fixtures/fakeApi";
 
 vi.mock("./apiFetch", () => ({ apiFetch: vi.fn() }));
 
-const selectFields = "select=DOI%2Ctitle%2Cauthor%2Cpublished%2Ccontainer-title%2Cvolume%2Cissue%2Cpage%2Cpublisher%2CURL";
+const selectFields =
+  "select=DOI%2Ctitle%2Cauthor%2Cpublished%2Cpublished-print%2Cpublished-online%2Cissued%2Ccontainer-title%2Cvolume%2Cissue%2Cpage%2Cpublisher%2CURL";
 
 
 describe("crossrefQueryPath", () => {
@@ -73,12 +74,36 @@ describe("mapCrossrefWork", () => {
     });
   });
 
-  it("gives an organisation author empty names and no author match; a missing date no year", () => {
-    const hit = mapCrossrefWork({ title: ["近代日本の宗教"], author: [{ name: "山田" }] }, ref);
-    expect(hit.authors).toEqual([{ familyName: "", givenName: "", displayName: "" }]);
+  it.each([
+    { name: "a person", person: { family: "山田", given: "太郎" }, author: { familyName: "山田", givenName: "太郎", displayName: "山田 太郎" } },
+    { name: "a family name alone", person: { family: "Dubois Leclerc" }, author: { familyName: "Dubois Leclerc", givenName: "", displayName: "Dubois Leclerc" } },
+    { name: "a given name alone", person: { given: "World Bank Group" }, author: { familyName: "", givenName: "World Bank Group", displayName: "World Bank Group" } },
+    { name: "an organisation", person: { name: "日本宗教学会" }, author: { familyName: "日本宗教学会", givenName: "", displayName: "日本宗教学会" } },
+    { name: "a person with a name too", person: { family: "山田", given: "太郎", name: "山田太郎研究室" }, author: { familyName: "山田", givenName: "太郎", displayName: "山田 太郎" } },
+    { name: "no name at all", person: { sequence: "additional", affiliation: [] }, author: undefined },
+    { name: "blank names", person: { family: " ", given: "", name: "" }, author: undefined },
+  ])("reads $name as an author", ({ person, author: expected }) => {
+    const hit = mapCrossrefWork({ title: ["近代日本の宗教"], author: [person] }, ref);
+    expect(hit.authors).toEqual(expected === undefined ? [] : [expected]);
+  });
+
+  it("matches an organisation author by its name; a work without dates has no year", () => {
+    const hit = mapCrossrefWork({ title: ["近代日本の宗教"], author: [{ name: "日本宗教学会" }] }, { ...ref, authors: [author("日本宗教学会")] });
     expect(hit.year).toBe("");
-    expect(hit.matchReasons).toEqual(["タイトル完全一致"]);
-    expect(hit.matchScore).toBe(75);
+    expect(hit.matchReasons).toEqual(["タイトル完全一致", "著者一致"]);
+    expect(hit.matchScore).toBe(85);
+  });
+
+  it.each([
+    { name: "published first", work: { published: { "date-parts": [[2020]] }, "published-print": { "date-parts": [[2019]] } }, year: "2020" },
+    { name: "then published-print", work: { "published-print": { "date-parts": [[2019, 3]] }, "published-online": { "date-parts": [[2018]] }, issued: { "date-parts": [[2017]] } }, year: "2019" },
+    { name: "then published-online", work: { "published-online": { "date-parts": [[2018]] }, issued: { "date-parts": [[2017]] } }, year: "2018" },
+    { name: "then issued", work: { issued: { "date-parts": [[2017]] } }, year: "2017" },
+    { name: "past a published without a year", work: { published: { "date-parts": [[null]] }, issued: { "date-parts": [[2017]] } }, year: "2017" },
+    { name: "past a year of 0", work: { published: { "date-parts": [[0]] }, "published-print": { "date-parts": [[2016]] } }, year: "2016" },
+    { name: "none at all", work: { created: { "date-parts": [[2024]] } }, year: "" },
+  ])("takes the year from $name", ({ work, year }) => {
+    expect(mapCrossrefWork(work, ref).year).toBe(year);
   });
 
   it("uses the display name on both sides when family names are missing", () => {
@@ -129,8 +154,25 @@ describe("searchCrossref", () => {
     expect(hits[1].year).toBe("2019");
     const report = hits[2];
     expect(report.volume).toBe("12");
-    expect(report.authors).toEqual([{ familyName: "", givenName: "", displayName: "" }]);
+    expect(report.authors).toEqual([
+      { familyName: "Council on Religion and the State", givenName: "", displayName: "Council on Religion and the State" },
+    ]);
     expect(report.matchReasons).toEqual(["タイトル類似 91%"]);
+  });
+
+  it("reads older deposits: years from the other dates, organisations named, nameless contributors left out", async () => {
+    answerWith(() => ({ body: fixtureText("crossref-older-deposits.json") }));
+    const hits = await searchCrossref(entry({ title: "Family and Community in Rural Japan", journal: "Journal of Rural Studies" }));
+    expect(hits.map((h) => [h.doi, h.year])).toEqual([
+      ["10.5555/soc.1998.3", "1998"],
+      ["10.5555/soc.1985.7", "1985"],
+      ["10.5555/soc.1979.2", "1979"],
+      ["10.5555/soc.2001.1", "2001"],
+    ]);
+    expect(hits[0].authors.map((a) => [a.familyName, a.givenName, a.displayName])).toEqual([
+      ["Rural Sociology Study Group", "", "Rural Sociology Study Group"],
+      ["Dubois Leclerc", "Claire", "Dubois Leclerc Claire"],
+    ]);
   });
 
   it.each([

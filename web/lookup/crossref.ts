@@ -1,11 +1,13 @@
 import type { Author, LookupHit, Reference } from "../store/types";
 import { apiFetch } from "./apiFetch";
+import { crossrefAuthors, crossrefWorkYear } from "./crossrefWork";
 import { byScoreDescending } from "./hitList";
 import { authorNamesMatch, scoreHit, titleSimilarity, yearsMatch } from "./hitScore";
 import { isJsonObject, jsonText, member } from "./jsonValue";
 import { bigramSimilarity, normalizeDoi, normalizeForMatch } from "./matching";
 
-const crossrefFields = "DOI,title,author,published,container-title,volume,issue,page,publisher,URL";
+const crossrefFields =
+  "DOI,title,author,published,published-print,published-online,issued,container-title,volume,issue,page,publisher,URL";
 const titleSearchMinimumScore = 60;
 const maximumHits = 5;
 
@@ -31,29 +33,11 @@ function firstListText(value: unknown): string {
   return Array.isArray(value) ? jsonText(value[0]) : jsonText(value);
 }
 
-function publishedYear(work: unknown): string {
-  const dateParts = member(member(work, "published"), "date-parts");
-  const firstDate = Array.isArray(dateParts) ? dateParts[0] : undefined;
-  const year = Array.isArray(firstDate) ? firstDate[0] : undefined;
-  return year === 0 || year === "0" ? "" : jsonText(year);
-}
-
-function crossrefAuthors(work: unknown): Author[] {
-  const list = member(work, "author");
-  if (!Array.isArray(list)) return [];
-  return list.map((person) => {
-    const familyName = jsonText(member(person, "family"));
-    const givenName = jsonText(member(person, "given"));
-    const displayName = [familyName, givenName].filter((part) => part !== "").join(" ");
-    return { familyName, givenName, displayName };
-  });
-}
-
 export function mapCrossrefWork(work: unknown, entry: Reference): LookupHit {
   const fields = {
     title: firstListText(member(work, "title")),
     authors: crossrefAuthors(work),
-    year: publishedYear(work),
+    year: crossrefWorkYear(work),
     journal: firstListText(member(work, "container-title")),
     volume: jsonText(member(work, "volume")),
     issue: jsonText(member(work, "issue")),

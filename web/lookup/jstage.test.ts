@@ -58,6 +58,57 @@ describe("mapJstageEntry", () => {
     expect(hit).toMatchObject({ title: "Religion", authors: [], pages: "5–17", url: "https://j/1", publisher: "" });
   });
 
+  it.each([
+    { name: "山田 太郎:訳", display: "山田 太郎", family: "山田太郎" },
+    { name: "山田 太郎：訳", display: "山田 太郎", family: "山田太郎" },
+    { name: "山田 太郎 訳", display: "山田 太郎", family: "山田太郎" },
+    { name: "山田 太郎（訳）", display: "山田 太郎", family: "山田太郎" },
+    { name: "山田太郎 (編)", display: "山田太郎", family: "山田太郎" },
+    { name: "山田太郎編", display: "山田太郎", family: "山田太郎" },
+    { name: "山田 太郎監訳", display: "山田 太郎", family: "山田太郎" },
+    { name: "John Smith, transl.", display: "John Smith", family: "JohnSmith" },
+    { name: "John Smith (ed.)", display: "John Smith", family: "JohnSmith" },
+    { name: "John Smith (Eds.)", display: "John Smith", family: "JohnSmith" },
+    // Read whole, as before: no role mark at the end.
+    { name: "山田 太郎", display: "山田 太郎", family: "山田太郎" },
+    { name: "訳山 太郎", display: "訳山 太郎", family: "訳山太郎" },
+    { name: "Edward Smith", display: "Edward Smith", family: "EdwardSmith" },
+  ])("reads the author $name as $display", ({ name, display, family }) => {
+    const hit = mapJstageEntry(firstEntry(`<author><ja><name>${name}</name></ja></author>`), entry());
+    expect(hit.authors).toEqual([{ displayName: display, familyName: family, givenName: "" }]);
+  });
+
+  it("drops a name that is nothing but a role mark", () => {
+    const hit = mapJstageEntry(firstEntry(`<author><ja><name>（訳）</name><name>山田 太郎</name></ja></author>`), entry());
+    expect(hit.authors.map((a) => a.displayName)).toEqual(["山田 太郎"]);
+  });
+
+  it.each([
+    { number: "0", issue: "" },
+    { number: "00", issue: "" },
+    { number: "2", issue: "2" },
+    { number: "10", issue: "10" },
+    { number: "0-1", issue: "0-1" },
+  ])("reads the issue number $number as '$issue'", ({ number, issue }) => {
+    expect(mapJstageEntry(firstEntry(`<prism:number>${number}</prism:number>`), entry()).issue).toBe(issue);
+  });
+
+  it("reads a translated article: no issue, names without their role marks", () => {
+    const [element] = new DOMParser().parseFromString(fixtureText("jstage-translation.xml"), "application/xml").getElementsByTagName("entry");
+    const hit = mapJstageEntry(element, entry({ title: "宗教と近代国家（翻訳）", authors: [author("伊藤 健二")] }));
+    expect(hit).toMatchObject({
+      authors: [
+        { displayName: "アンナ・マリア シュナイダー", familyName: "アンナ・マリアシュナイダー" },
+        { displayName: "伊藤 健二", familyName: "伊藤健二" },
+        { displayName: "佐々木 明", familyName: "佐々木明" },
+      ],
+      volume: "12",
+      issue: "",
+      pages: "33–58",
+      matchReasons: ["タイトル完全一致", "著者一致"],
+    });
+  });
+
   it("falls back to the entry's title element and gives a starting page alone", () => {
     const hit = mapJstageEntry(firstEntry(`<title>題名</title><prism:startingPage>33</prism:startingPage>`), entry());
     expect(hit.title).toBe("題名");

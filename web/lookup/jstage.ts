@@ -9,6 +9,30 @@ const minimumTitleFormLength = 6;
 const minimumScore = 50;
 const maximumHits = 5;
 
+// Role marks J-STAGE leaves after a name: "山田 太郎:訳", "山田 太郎（訳）", "山田太郎編", "J. Smith, transl.".
+const roleMarkAfterName = new RegExp(
+  [
+    String.raw`(?:\s*[:：]\s*|\s+)(?:監訳|編訳|訳|編)$`,
+    String.raw`\s*[（(]\s*(?:監訳|編訳|訳|編)\s*[）)]$`,
+    String.raw`(?:監訳|編)$`,
+    String.raw`\s*,\s*(?:transl?|eds?)\.?$`,
+    String.raw`\s*[（(]\s*(?:transl?|eds?)\.?\s*[）)]$`,
+  ].join("|"),
+  "i",
+);
+
+function withoutRoleMarks(name: string): string {
+  let rest = name;
+  while (roleMarkAfterName.test(rest)) rest = rest.replace(roleMarkAfterName, "").trim();
+  return rest;
+}
+
+/** J-STAGE writes "0" for an article that has no issue. */
+function jstageIssue(entryElement: Element): string {
+  const number = xmlFieldText(entryElement, "number");
+  return /^0+$/.test(number) ? "" : number;
+}
+
 /** Whether the element sits at the end of the chain of local names, each the parent of the next. */
 function matchesPath(element: Element, names: readonly string[]): boolean {
   let current: Element | null = element;
@@ -72,7 +96,7 @@ function jstagePages(entryElement: Element): string {
 
 export function mapJstageEntry(entryElement: Element, entry: Reference): LookupHit {
   const authors = elementsAtPath(entryElement, "author > ja > name")
-    .map(elementText)
+    .map((element) => withoutRoleMarks(elementText(element)))
     .filter((name) => name !== "")
     .map(authorFromNameText);
   const fields = {
@@ -81,7 +105,7 @@ export function mapJstageEntry(entryElement: Element, entry: Reference): LookupH
     year: xmlFieldText(entryElement, "pubyear"),
     journal: firstFieldText(entryElement, ["material_title > ja", "material_title > en"]),
     volume: xmlFieldText(entryElement, "volume"),
-    issue: xmlFieldText(entryElement, "number"),
+    issue: jstageIssue(entryElement),
     pages: jstagePages(entryElement),
     doi: xmlFieldText(entryElement, "doi"),
     publisher: "",

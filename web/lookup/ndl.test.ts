@@ -74,6 +74,37 @@ describe("mapNdlItem", () => {
     expect([fromPlain.journal, fromPlain.url]).toEqual(["A", "ID1"]);
   });
 
+  it.each([
+    { creator: "高橋, 誠, 1952-", display: "高橋 誠", family: "高橋" },
+    { creator: "山田 太郎 1901-1980", display: "山田 太郎", family: "山田" },
+    { creator: "佐藤, 一郎, 1940-2015 [著]", display: "佐藤 一郎", family: "佐藤" },
+    { creator: "鈴木 花子 編", display: "鈴木 花子", family: "鈴木" },
+    { creator: "Smith, John, 1950-", display: "Smith John", family: "Smith" },
+    { creator: "伊藤, 博, -1990", display: "伊藤 博", family: "伊藤" },
+    // Kept whole, as before.
+    { creator: "山田, 太郎", display: "山田 太郎", family: "山田" },
+    { creator: "鈴木、花子", display: "鈴木 花子", family: "鈴木" },
+    { creator: "2020年問題研究会", display: "2020年問題研究会", family: "2020年問題研究会" },
+    { creator: "編集委員会", display: "編集委員会", family: "編集委員会" },
+  ])("reads the creator heading $creator as $display", ({ creator, display, family }) => {
+    const mapped = mapNdlItem(item(`<title>x</title><dc:creator>${creator}</dc:creator>`), ref);
+    expect(mapped.authors).toEqual([{ displayName: display, familyName: family, givenName: "" }]);
+  });
+
+  it.each([
+    { name: "a year where the volume stands is no issue", date: "1971", description: "掲載誌：情報管理 1971 p.233-240", volume: "", issue: "" },
+    { name: "nor is a volume mark of that year", date: "1971", description: "掲載誌：年報 vol.1971 p.1-9", volume: "", issue: "" },
+    { name: "a number of another year stays", date: "1972", description: "掲載誌：情報管理 1971 p.233-240", volume: "", issue: "1971" },
+    { name: "an issue beside a year stays", date: "2021", description: "掲載誌：社会学評論 / 日本社会学会 編 72 2021-12-31 p.234-250", volume: "", issue: "72" },
+    { name: "an item without a date keeps the number", date: "", description: "掲載誌：情報管理 1971 p.233-240", volume: "", issue: "1971" },
+    { name: "a running number after the editor is the issue", date: "2020", description: "掲載誌：地域研究 / 地域研究学会 編(通号 12) 2020 p.1-5", volume: "", issue: "12" },
+    { name: "so it is after a spaced editor mark", date: "2020", description: "掲載誌：地域研究 / 地域研究学会 編 (通号 12) p.1-5", volume: "", issue: "12" },
+    { name: "a serial after an issue keeps its form", date: "2020", description: "掲載誌：思想 5(通号 1165) p.8～25", volume: "", issue: "5（通号1165）" },
+  ])("$name", ({ date, description, volume, issue }) => {
+    const mapped = mapNdlItem(item(`<title>x</title><dc:date>${date}</dc:date><dc:description>${description}</dc:description>`), ref);
+    expect([mapped.volume, mapped.issue]).toEqual([volume, issue]);
+  });
+
   it("takes the year from dcterms:issued when dc:date is missing, and the publisher when no editor is named", () => {
     const mapped = mapNdlItem(item(`<title>x</title><dcterms:issued>令和2 (2020)</dcterms:issued><dc:publisher>有斐閣</dc:publisher>`), ref);
     expect([mapped.year, mapped.publisher]).toEqual(["2020", "有斐閣"]);
@@ -132,6 +163,15 @@ describe("searchNdl", () => {
     expect(hits[1]).toMatchObject({ issue: "5（通号1165）", pages: "8–25", matchScore: 72 });
     expect(hits[1].description).toBe("掲載誌：思想 5(通号 1165) p.8～25<特集> 近代");
     expect(hits[2]).toMatchObject({ journal: "社会学評論", issue: "72", pages: "234–250", matchScore: 72 });
+  });
+
+  it("reads older articles: headings without dates, no year as issue, the editor's running number, an open range", async () => {
+    answerWith(() => xml(fixtureText("ndl-older-articles.xml")));
+    const hits = await searchNdl(entry({ title: "情報検索の方法", authors: [author("高橋 誠")], year: "1971" }), { fast: true });
+    expect(hits.map((h) => [h.title, h.authors.map((a) => a.displayName), h.journal, h.volume, h.issue, h.pages, h.publisher])).toEqual([
+      ["情報検索の方法", ["高橋 誠", "山田 太郎"], "情報管理", "", "", "233–240", ""],
+      ["情報検索の方法と課題", ["佐藤 一郎"], "情報学研究", "", "12", "57", "情報学研究会"],
+    ]);
   });
 
   it("sends nothing for a blank title", async () => {

@@ -5,6 +5,7 @@ import { countFilledFields, normalizeForMatch } from "./matching";
 import {
   firstDoi,
   ndlEditingBody,
+  ndlEditorSerialIssue,
   ndlIssue,
   ndlJournalName,
   ndlPageRange,
@@ -40,9 +41,25 @@ function firstNonEmpty(...texts: string[]): string {
   return texts.find((text) => text !== "") ?? "";
 }
 
+// Authority headings end in life dates ("1952-", "1901-1980") and roles ("著", "[編]"); neither is
+// part of the name.
+const lifeDates = /^(?=.*\d)(?:\d{3,4}\??)?[-‐－](?:\d{3,4}\??)?$/;
+const headingRole = /^[[［(（]?(?:著|編|訳|監修|監訳|編著|編集|編訳|共著|共編|校訂|校注|解説|著者|編者|訳者)[\]］)）]?$/;
+
+function isHeadingAddition(word: string): boolean {
+  return lifeDates.test(word) || headingRole.test(word);
+}
+
 function ndlAuthor(creator: string): Author {
-  const displayName = creator.replace(/\s*[,、]\s*/g, " ").replace(/\s+/g, " ").trim();
-  return { familyName: displayName.split(" ")[0], givenName: "", displayName };
+  const words = creator.replace(/\s*[,、]\s*/g, " ").replace(/\s+/g, " ").trim().split(" ");
+  while (words.length > 1 && isHeadingAddition(words[words.length - 1])) words.pop();
+  const displayName = words.join(" ");
+  return { familyName: words[0], givenName: "", displayName };
+}
+
+/** NDL writes the year where a journal has no volume ("○○ 1971 p.233"): that is no volume or issue. */
+function unlessYear(number: string, year: string): string {
+  return number === year ? "" : number;
 }
 
 export function mapNdlItem(item: Element, entry: Reference): LookupHit {
@@ -53,13 +70,14 @@ export function mapNdlItem(item: Element, entry: Reference): LookupHit {
   const date = firstNonEmpty(firstTagText(item, "dc:date"), firstTagText(item, "dcterms:issued"));
   const citation = parseNdlCitation(description);
   const identifiers = allTagTexts(item, "dc:identifier");
+  const year = yearPattern.exec(date)?.[0] ?? "";
   const fields = {
     title: firstTagText(item, "title"),
     authors,
-    year: yearPattern.exec(date)?.[0] ?? "",
+    year,
     journal: firstNonEmpty(citation.journal, ndlJournalName(description)),
-    volume: ndlVolume(description),
-    issue: firstNonEmpty(citation.issue, ndlIssue(description)),
+    volume: unlessYear(ndlVolume(description), year),
+    issue: unlessYear(firstNonEmpty(ndlEditorSerialIssue(description), citation.issue, ndlIssue(description)), year),
     pages: ndlPageRange(description),
     doi: firstDoi(identifiers),
     publisher: firstNonEmpty(ndlEditingBody(description), firstTagText(item, "dc:publisher")),

@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import {
   firstDoi,
   ndlEditingBody,
+  ndlEditorSerialIssue,
   ndlIssue,
   ndlJournalName,
   ndlPageRange,
@@ -44,6 +45,19 @@ describe("description readers", () => {
     { description: "掲載誌：年報 2020年 3号 p.5", journal: "年報", issue: "3", pages: "", publisher: "" },
     { description: "掲載誌：紀要 / 文学部 編 12 P.7 — 9", journal: "紀要", issue: "12", pages: "7–9", publisher: "文学部" },
     { description: "論文集 / 編集委員会 編2020", journal: "", issue: "", pages: "", publisher: "編集委員会" },
+    {
+      description: "掲載誌：情報管理 = Journal of information processing and management 14 1971 p.233-240",
+      journal: "情報管理",
+      issue: "14",
+      pages: "233–240",
+      publisher: "",
+    },
+    { description: "掲載誌：紀要 / 文学部編 12 p.7-9", journal: "紀要", issue: "12", pages: "7–9", publisher: "文学部" },
+    { description: "掲載誌：= Parallel only 3 p.1-2", journal: "= Parallel only", issue: "3", pages: "1–2", publisher: "" },
+    { description: "掲載誌：人文論叢 7 p.57-", journal: "人文論叢", issue: "7", pages: "57", publisher: "" },
+    { description: "掲載誌：人文論叢 7 p.57- 図版あり", journal: "人文論叢", issue: "7", pages: "57", publisher: "" },
+    { description: "掲載誌：人文論叢 7 p.????", journal: "人文論叢", issue: "7", pages: "", publisher: "" },
+    { description: "掲載誌：人文論叢 7 p.12", journal: "人文論叢", issue: "7", pages: "", publisher: "" },
     { description: "", journal: "", issue: "", pages: "", publisher: "" },
   ])("$description", ({ description, journal, issue, pages, publisher }) => {
     const citation = parseNdlCitation(description);
@@ -51,6 +65,18 @@ describe("description readers", () => {
     expect(citation.issue || ndlIssue(description)).toBe(issue);
     expect(ndlPageRange(description)).toBe(pages);
     expect(ndlEditingBody(description)).toBe(publisher);
+  });
+
+  it.each([
+    { description: "掲載誌：地域研究 / 地域研究学会 編(通号 12) 2020 p.1-5", journal: "地域研究", body: "地域研究学会", serial: "12" },
+    { description: "掲載誌：地域研究 / 地域研究学会 編（通号12） p.1-5", journal: "地域研究", body: "地域研究学会", serial: "12" },
+    { description: "掲載誌：地域研究 / 地域研究学会 編 (通号 12) p.1-5", journal: "地域研究", body: "地域研究学会", serial: "12" },
+    { description: "掲載誌：思想 5(通号 1165) p.8～25", journal: "思想 5(通号 1165) p.8～25", body: "", serial: "" },
+    { description: "掲載誌：社会学評論 / 日本社会学会 編 72 2021-12-31 p.234-250", journal: "社会学評論", body: "日本社会学会", serial: "" },
+  ])("editing body and running number of $description", ({ description, journal, body, serial }) => {
+    expect(parseNdlCitation(description).journal || ndlJournalName(description)).toBe(journal);
+    expect(ndlEditingBody(description)).toBe(body);
+    expect(ndlEditorSerialIssue(description)).toBe(serial);
   });
 
   it("reads the citation line only from its start, after the prefix", () => {

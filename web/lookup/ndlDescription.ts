@@ -8,8 +8,10 @@ const journalCut = /\s*=\s*|\s+\/\s+/;
 const trailingYear = /\s+(?:19|20)\d{2}(?:年)?(?:\s|$).*$/;
 const serialIssue = /(?:^|\s)(\d+(?:[・･,]\d+)*)\s*[（(]\s*通号\s*([^）)]+)[）)]/;
 const plainIssue = /(?:^|\s)(\d+(?:[・･,]\d+)*)\s*号/;
-const pageRange = /p[.．\s]*\[?(\d+)\]?\s*[～〜\-–—―]\s*\[?(\d+)\]?/i;
-const editingBody = /\/\s*([^/]+?)\s*編(?:\s|\d|$)/;
+// The last page may be missing ("p.57-"): the range is still open from its first page.
+const pageRange = /p[.．\s]*\[?(\d+)\]?\s*[～〜\-–—―]\s*(?:\[?(\d+)\]?)?/i;
+const editingBody = /\/\s*([^/]+?)\s*編(?:\s|\d|[（(]|$)/;
+const editorSerialIssue = /\/\s*[^/]+?\s*編\s*[（(]\s*通号\s*(\d+)\s*[）)]/;
 const volumeMark = /(?:第\s*(\d+)\s*巻|vol\.?\s*(\d+))/i;
 const doiPattern = /10\.\d{4,9}\/[-._;()/:A-Z0-9]+/i;
 
@@ -35,13 +37,24 @@ export function parseNdlCitation(description: string): NdlCitation {
   const line = collapseWhiteSpace(description.replace(citationPrefix, ""));
   const match = citationLine.exec(line);
   if (!match) return { journal: "", issue: "" };
-  return { journal: match[1].trim(), issue: match[2].trim() };
+  return { journal: withoutParallelTitle(match[1]), issue: match[2].trim() };
+}
+
+/** A journal name less its parallel title (" = English title") and editor statement (" / 編者"). */
+function withoutParallelTitle(journal: string): string {
+  const cut = journal.split(journalCut)[0].trim();
+  return cut !== "" ? cut : journal.trim();
 }
 
 export function ndlJournalName(description: string): string {
   const match = journalAfterPrefix.exec(description);
   if (!match) return "";
   return match[1].split(journalCut)[0].replace(trailingYear, "").trim();
+}
+
+/** The running number glued to an editing statement ("/ ○○学会 編(通号 12)"), or empty. */
+export function ndlEditorSerialIssue(description: string): string {
+  return editorSerialIssue.exec(description)?.[1] ?? "";
 }
 
 export function ndlIssue(description: string): string {
@@ -52,7 +65,8 @@ export function ndlIssue(description: string): string {
 
 export function ndlPageRange(description: string): string {
   const match = pageRange.exec(description);
-  return match ? `${match[1]}–${match[2]}` : "";
+  if (!match) return "";
+  return match[2] === undefined ? match[1] : `${match[1]}–${match[2]}`;
 }
 
 /** The body named as editor ("/ 日本社会学会 編"), or empty. */

@@ -160,6 +160,7 @@ export interface PageMeta {
   doi: string;
   issue: string;
   journal: string;
+  language: string;
   pages: string;
   publisher: string;
   title: string;
@@ -183,6 +184,7 @@ export interface UrlImportResult {
   publisher?: string;
   doi?: string;
   documentType?: DocumentType;
+  language?: ReferenceLanguage;
 }
 
 /** The state file of a ZIP backup; keys in this order. */

@@ -1,6 +1,8 @@
 import { apiFetch } from "../lookup/apiFetch";
 import type { DocumentType } from "../store/types";
+import { parseAuthorName } from "./authorName";
 import { objectValue, textValue, type SourceRecord } from "./sourceRecord";
+import { statedLanguage } from "./statedLanguage";
 
 const unicodeWhiteSpaceAtEnds = /^\p{White_Space}+|\p{White_Space}+$/gu;
 
@@ -70,9 +72,10 @@ export async function fetchCiniiRecord(recordNumber: string, url: string): Promi
   if (!record) throw new Error("CiNii Researchのレコードを読み取れません");
   const publication = objectValue(record.publication) ?? {};
   const dates = [publication["prism:publicationDate"], record["dcterms:issued"], record["dc:date"]].map(textValue);
+  const language = statedLanguage(pickLanguageText(record["dc:language"], "ja"));
   return {
     title: pickLanguageText(record["dc:title"], "ja"),
-    authors: creatorNames(record),
+    authors: creatorNames(record).map(parseAuthorName),
     year: (dates.find((date) => date !== "") ?? "").slice(0, 4),
     journal: pickLanguageText(publication["prism:publicationName"], "ja"),
     volume: textValue(publication["prism:volume"]),
@@ -82,5 +85,6 @@ export async function fetchCiniiRecord(recordNumber: string, url: string): Promi
     publisher: pickLanguageText(publication["dc:publisher"], "ja") || pickLanguageText(record["dc:publisher"], "ja"),
     url,
     documentType: ciniiDocumentType(record),
+    ...(language ? { language } : {}),
   };
 }

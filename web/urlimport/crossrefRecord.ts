@@ -1,5 +1,7 @@
+import { crossrefAuthors, crossrefWorkYear } from "../lookup/crossrefWork";
 import type { DocumentType } from "../store/types";
-import { objectValue, textValue, type SourceRecord } from "./sourceRecord";
+import { textValue, type SourceRecord } from "./sourceRecord";
+import { statedLanguage } from "./statedLanguage";
 
 function crossrefDocumentType(type: string): DocumentType {
   if (type.includes("book-chapter") || type.includes("proceedings-article")) return "書籍所収論文";
@@ -12,23 +14,15 @@ function firstOfList(value: unknown): unknown {
   return Array.isArray(value) ? value[0] : undefined;
 }
 
-function authorTexts(value: unknown): string[] {
-  if (!Array.isArray(value)) return [];
-  return value.map((person) => {
-    const record = objectValue(person);
-    return [textValue(record?.family), textValue(record?.given)].filter((part) => part !== "").join(" ");
-  });
-}
-
 /** A Crossref work as a source record; the DOI and URL fall back to those of the imported link. */
 export function crossrefSourceRecord(work: Record<string, unknown>, doiFromUrl: string, url: string): SourceRecord {
   const title = firstOfList(work.title);
-  const published = objectValue(work.published);
-  const year = firstOfList(firstOfList(published?.["date-parts"]));
+  const language = statedLanguage(textValue(work.language));
   return {
     ...(typeof title === "string" ? { title } : {}),
-    authors: authorTexts(work.author),
-    year: textValue(year),
+    // Crossref splits family and given names itself; they are kept as it files them.
+    authors: crossrefAuthors(work),
+    year: crossrefWorkYear(work),
     journal: textValue(firstOfList(work["container-title"])),
     volume: textValue(work.volume),
     issue: textValue(work.issue),
@@ -37,5 +31,6 @@ export function crossrefSourceRecord(work: Record<string, unknown>, doiFromUrl: 
     publisher: textValue(work.publisher),
     url: textValue(work.URL) || url,
     documentType: crossrefDocumentType(textValue(work.type)),
+    ...(language ? { language } : {}),
   };
 }

@@ -30,6 +30,7 @@ function pageMeta(fields: Partial<PageMeta>): Answer {
     doi: "",
     issue: "",
     journal: "",
+    language: "",
     pages: "",
     publisher: "",
     title: "",
@@ -59,13 +60,18 @@ describe("DOI links", () => {
     expect(requested[0]).toBe("/api/crossref?doi=10.1000%2Fabc");
   });
 
-  it("maps a Crossref work: names joined, numbers as text, pages unchanged, type read", async () => {
+  it("maps a Crossref work: its own name split kept, numbers as text, pages unchanged, type and language read", async () => {
     route({
       "/api/crossref": ok({
         status: "ok",
         message: {
           title: ["近代日本の宗教政策", "second"],
-          author: [{ family: "山田", given: "太郎" }, { family: "Van Dyke", given: "Anne" }, { name: "宗教学会" }],
+          author: [
+            { family: "山田", given: "太郎" },
+            { family: "Dubois Leclerc", given: "Claire" },
+            { name: "宗教学会" },
+            { sequence: "additional", affiliation: [] },
+          ],
           published: { "date-parts": [[2019, 4, 1], [2020]] },
           "container-title": ["宗教論集"],
           volume: 12,
@@ -75,6 +81,7 @@ describe("DOI links", () => {
           publisher: "宗教学会",
           URL: "https://doi.org/10.1000/abc",
           type: "book-chapter",
+          language: "ja",
         },
       }),
     });
@@ -86,8 +93,8 @@ describe("DOI links", () => {
       title: "近代日本の宗教政策",
       authors: [
         { familyName: "山田", givenName: "太郎", displayName: "山田 太郎" },
-        { familyName: "Van", givenName: "Dyke Anne", displayName: "Van Dyke Anne" },
-        { familyName: "", givenName: "", displayName: "" },
+        { familyName: "Dubois Leclerc", givenName: "Claire", displayName: "Dubois Leclerc Claire" },
+        { familyName: "宗教学会", givenName: "", displayName: "宗教学会" },
       ],
       year: "2019",
       journal: "宗教論集",
@@ -97,6 +104,7 @@ describe("DOI links", () => {
       publisher: "宗教学会",
       doi: "10.1000/ABC",
       documentType: "書籍所収論文",
+      language: "日本語",
     });
     expect(requested).toHaveLength(1);
   });
@@ -189,6 +197,21 @@ describe("CiNii Research records", () => {
     });
   });
 
+  it("reads names written family name, comma, given name and the record's language", async () => {
+    const record = JSON.parse(readFileSync(join(import.meta.dirname, "fixtures/cinii-record-translated.json"), "utf8"));
+    route({ "/api/cinii-record": ok(record) });
+    expect(await importFromUrl("https://cir.nii.ac.jp/crid/1390005555555555555")).toMatchObject({
+      authors: [
+        { familyName: "佐藤", givenName: "健一", displayName: "佐藤 健一" },
+        { familyName: "Schneider", givenName: "Anna Maria", displayName: "Schneider Anna Maria" },
+        { familyName: "van der Berg", givenName: "Pieter", displayName: "Pieter van der Berg" },
+        { familyName: "鈴木", givenName: "花子", displayName: "鈴木 花子" },
+      ],
+      pages: "1-20",
+      language: "日本語",
+    });
+  });
+
   it("reads a sparse record: no title, a single creator, equal pages, dates elsewhere", async () => {
     route({
       "/api/cinii-record": ok({
@@ -254,7 +277,8 @@ describe("other web pages", () => {
 
   it.each([
     { name: "title and journal only", meta: { title: "題", journal: "誌" }, complete: true },
-    { name: "title and an author with empty names", meta: { title: "題", authors: [""] }, complete: true },
+    { name: "title and an author that reads as nothing", meta: { title: "題", authors: [" , "] }, complete: false },
+    { name: "title and an author", meta: { title: "題", authors: ["山田 太郎"] }, complete: true },
     { name: "title and a DOI", meta: { title: "題", doi: "10.1/x" }, complete: true },
     { name: "title and volume only", meta: { title: "題", volume: "3" }, complete: false },
     { name: "authors and a year without title", meta: { authors: ["山田"], year: "2020" }, complete: false },
@@ -314,5 +338,34 @@ describe("failures", () => {
     if (error instanceof Error) await expect(importing).rejects.toBe(error);
     else await expect(importing).rejects.toBeInstanceOf(error);
     expect(requested.some((path) => path.startsWith("/api/page-meta"))).toBe(false);
+  });
+});
+
+describe("the language a source states", () => {
+  it.each([
+    { stated: "ja", language: "日本語" },
+    { stated: "jpn", language: "日本語" },
+    { stated: "JA", language: "日本語" },
+    { stated: "ja-JP", language: "日本語" },
+    { stated: "en", language: "英語" },
+    { stated: "eng", language: "英語" },
+    { stated: "en-US", language: "英語" },
+    { stated: "English", language: "英語" },
+    { stated: "de", language: "その他" },
+    { stated: "zh-Hans", language: "その他" },
+    { stated: "fre", language: "その他" },
+    { stated: "", language: undefined },
+    { stated: " ", language: undefined },
+  ])("'$stated' gives $language (none: the entry keeps its own)", async ({ stated, language }) => {
+    route({
+      "/api/crossref": ok({ message: { title: ["題"], language: stated } }),
+      "/api/cinii-record": ok({ "dc:title": "題", "dc:language": stated }),
+      "/api/page-meta": pageMeta({ title: "題", language: stated }),
+    });
+    for (const url of ["https://doi.org/10.1000/abc", "https://cir.nii.ac.jp/crid/1", "https://example.com/a"]) {
+      const result = await importFromUrl(url);
+      expect(result.language, url).toBe(language);
+      expect("language" in result, url).toBe(language !== undefined);
+    }
   });
 });

@@ -1,9 +1,10 @@
 import { apiFetch } from "../lookup/apiFetch";
-import type { UrlImportResult } from "../store/types";
+import type { Author, UrlImportResult } from "../store/types";
 import { parseAuthorName } from "./authorName";
 import { fetchCiniiRecord } from "./ciniiRecord";
 import { crossrefSourceRecord } from "./crossrefRecord";
 import { asDocumentType, objectValue, textValue, type SourceRecord } from "./sourceRecord";
+import { statedLanguage } from "./statedLanguage";
 import { ciniiRecordNumber, ciniiResearchHost, doiFromResolverUrl, fallbackTitle } from "./urlKinds";
 
 const resolverPrefix = /^https?:\/\/(?:dx\.)?doi\.org\//i;
@@ -21,8 +22,9 @@ async function lookUpDoi(doi: string, url: string): Promise<SourceRecord | undef
 function pageMetaRecord(body: unknown): SourceRecord | undefined {
   const meta = objectValue(body);
   if (!meta) return undefined;
-  const authors = Array.isArray(meta.authors) ? meta.authors.map(textValue) : [];
+  const authors = Array.isArray(meta.authors) ? meta.authors.map((name) => parseAuthorName(textValue(name))) : [];
   const text = (key: string) => textValue(meta[key]);
+  const language = statedLanguage(text("language"));
   return {
     title: text("title"),
     authors,
@@ -35,6 +37,7 @@ function pageMetaRecord(body: unknown): SourceRecord | undefined {
     publisher: text("publisher"),
     url: text("url"),
     documentType: asDocumentType(meta.documentType),
+    ...(language ? { language } : {}),
   };
 }
 
@@ -48,11 +51,8 @@ async function readPage(url: string): Promise<SourceRecord | undefined> {
   }
 }
 
-function isComplete(title: string, record: SourceRecord): boolean {
-  return (
-    title !== "" &&
-    ((record.authors ?? []).length > 0 || !!record.year || !!record.journal || !!record.doi)
-  );
+function isComplete(title: string, authors: readonly Author[], record: SourceRecord): boolean {
+  return title !== "" && (authors.length > 0 || !!record.year || !!record.journal || !!record.doi);
 }
 
 /** Reads a pasted URL into a reference record: a DOI link, a CiNii Research record, or any web page. */
@@ -69,8 +69,9 @@ export async function importFromUrl(urlText: string): Promise<UrlImportResult> {
   record ??= (await readPage(urlText)) ?? {};
 
   const title = (record.title ? record.title : fallback).trim();
-  const complete = isComplete(title, record);
-  const authors = (record.authors ?? []).map(parseAuthorName);
+  // A name that reads as nothing would print as a blank between two separators.
+  const authors = (record.authors ?? []).filter((author) => author.displayName !== "");
+  const complete = isComplete(title, authors, record);
   const resultDoi = (record.doi || doi).replace(resolverPrefix, "");
 
   const result: UrlImportResult = {
@@ -87,5 +88,6 @@ export async function importFromUrl(urlText: string): Promise<UrlImportResult> {
   }
   if (resultDoi !== "") result.doi = resultDoi;
   if (record.documentType) result.documentType = record.documentType;
+  if (record.language) result.language = record.language;
   return result;
 }

@@ -1,10 +1,10 @@
 import { documentTypes } from "../store/reference";
-import type { DocumentType } from "../store/types";
+import type { Author, DocumentType, ReferenceLanguage } from "../store/types";
 
 /** What one source (Crossref, a CiNii Research record, the page reader) yields for a URL. */
 export interface SourceRecord {
   title?: string;
-  authors?: string[];
+  authors?: Author[];
   year?: string;
   journal?: string;
   volume?: string;
@@ -14,8 +14,9 @@ export interface SourceRecord {
   publisher?: string;
   url?: string;
   documentType?: DocumentType;
+  /** Only when the source states the work's language. */
+  language?: ReferenceLanguage;
 }
-
 
 export function asDocumentType(value: unknown): DocumentType | undefined {
   return typeof value === "string" && (documentTypes as readonly string[]).includes(value) ? (value as DocumentType) : undefined;

@@ -27,7 +27,21 @@ const ciniiKeys = [
   "@id",
 ];
 
-const crossrefKeys = ["title", "author", "published", "container-title", "volume", "issue", "page", "DOI", "publisher", "URL"];
+const crossrefKeys = [
+  "title",
+  "author",
+  "published",
+  "published-print",
+  "published-online",
+  "issued",
+  "container-title",
+  "volume",
+  "issue",
+  "page",
+  "DOI",
+  "publisher",
+  "URL",
+];
 
 const reference = { ...createReference(), title: "近代日本の宗教", year: "2020" };
 
@@ -145,6 +159,8 @@ describe("Crossref works", () => {
       fc.property(fc.oneof(recordOver(crossrefKeys), anyJson()), (work) => {
         const hit = mapCrossrefWork(work, reference);
         expectHitShape(hit);
+        // A contributor without any name is left out rather than printed blank.
+        for (const author of hit.authors) expect(author.displayName).not.toBe("");
         const texts = scalarTexts(work);
         for (const field of ["title", "year", "journal", "volume", "issue", "pages", "doi", "publisher", "url"] as const) {
           if (hit[field] !== "") expect(texts, field).toContain(hit[field]);

@@ -33,12 +33,14 @@ interface EntryModel {
 
 const leafs = fc.array(leaf(), { minLength: 1, maxLength: 3 });
 const optionalLeafs = fc.option(leafs, { nil: undefined });
+// Names that cannot end in a role mark ("編", "訳", "(ed.)", ", transl."), so they are read whole.
+const plainNameLeafs = leafs.filter((name) => !/[編訳)）.]$/.test(readText(name)));
 
 const entryModel: fc.Arbitrary<EntryModel> = fc.record({
   articleJa: optionalLeafs,
   articleEn: optionalLeafs,
   atomTitle: optionalLeafs,
-  authorsJa: fc.array(leafs, { maxLength: 3 }),
+  authorsJa: fc.array(plainNameLeafs, { maxLength: 3 }),
   authorsEn: fc.array(leafs, { maxLength: 2 }),
   pubyear: optionalLeafs,
   materialJa: optionalLeafs,
@@ -125,7 +127,8 @@ function expectedFields(model: EntryModel): Omit<LookupHit, "matchScore" | "matc
     year: text(model.pubyear),
     journal: firstFilled(text(model.materialJa), text(model.materialEn)),
     volume: text(model.volume),
-    issue: text(model.number),
+    // "0" is J-STAGE's mark for an article without an issue.
+    issue: /^0+$/.test(text(model.number)) ? "" : text(model.number),
     pages: start !== "" && end !== "" ? `${start}–${end}` : start,
     doi: text(model.doi),
     publisher: "",
@@ -169,6 +172,27 @@ describe("J-STAGE entries with any prefixes, CDATA and element order", () => {
           const { matchScore: _score, matchReasons: _reasons, ...fields } = hit;
           expect(fields).toEqual(expectedFields(models[index]));
         });
+      }),
+    );
+  });
+});
+
+describe("J-STAGE author names of any text", () => {
+  it("keep the name as written, less at most a trailing role mark", () => {
+    fc.assert(
+      fc.property(fc.array(leafs, { minLength: 1, maxLength: 3 }), (names) => {
+        const xml = writeXml({
+          name: "entry",
+          children: [{ name: "author", children: [{ name: "ja", children: names.map((name) => ({ name: "name", children: name })) }] }],
+        });
+        const hit = mapJstageEntry(parseXmlDocument(xml)!.documentElement, createReference());
+        const texts = names.map(readText);
+        expect(hit.authors.length).toBeLessThanOrEqual(texts.filter((name) => name !== "").length);
+        for (const author of hit.authors) {
+          expect(author.displayName).not.toBe("");
+          expect(texts.some((name) => name.startsWith(author.displayName))).toBe(true);
+          expect(author.familyName).toBe(author.displayName.replace(/\s/g, ""));
+        }
       }),
     );
   });

@@ -27,7 +27,8 @@ describe("description readers over any text", () => {
     fc.assert(
       fc.property(anyText(), (description) => {
         const pages = ndlPageRange(description);
-        expect(pages === "" || /^\d+–\d+$/.test(pages)).toBe(true);
+        // An open range ("p.57-") gives its first page alone.
+        expect(pages === "" || /^\d+(?:–\d+)?$/.test(pages)).toBe(true);
         const volume = ndlVolume(description);
         expect(volume === "" || (/^\d+$/.test(volume) && description.includes(volume))).toBe(true);
         const issue = ndlIssue(description);

@@ -4,6 +4,7 @@ import { apiFetch } from "../../../web/lookup/apiFetch";
 import { mapNdlItem, searchNdl } from "../../../web/lookup/ndl";
 import {
   ndlEditingBody,
+  ndlEditorSerialIssue,
   ndlIssue,
   ndlJournalName,
   ndlPageRange,
@@ -80,8 +81,10 @@ describe("NDL Search items", () => {
         expect(hit.description).toBe(description);
         const citation = parseNdlCitation(description);
         expect(hit.journal).toBe(citation.journal || ndlJournalName(description));
-        expect(hit.issue).toBe(citation.issue || ndlIssue(description));
-        expect(hit.volume).toBe(ndlVolume(description));
+        // A number that is the item's year is neither volume nor issue.
+        const unlessYear = (number: string) => (number !== "" && number === hit.year ? "" : number);
+        expect(hit.issue).toBe(unlessYear(ndlEditorSerialIssue(description) || citation.issue || ndlIssue(description)));
+        expect(hit.volume).toBe(unlessYear(ndlVolume(description)));
         expect(hit.pages).toBe(ndlPageRange(description));
         expect(hit.publisher).toBe(ndlEditingBody(description) || readText(model.publisher));
         expect(hit.title).toBe(readText(model.title));

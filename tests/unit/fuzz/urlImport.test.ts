@@ -17,16 +17,27 @@ const alwaysPresent = ["url", "reconciliationStatus", "reconciliationSource", "s
 const optionalTexts = ["title", "year", "journal", "volume", "issue", "pages", "publisher", "doi"] as const;
 
 describe("parseAuthorName", () => {
-  it("keeps every character but white space and gives the pieces back in order", () => {
+  const withoutSeparators = (text: string) => text.replace(/[\s,，]/g, "");
+
+  it("loses nothing but white space and commas, and splits the shown name into family and given name", () => {
     fc.assert(
       fc.property(anyText(60), (text) => {
         const author = parseAuthorName(text);
         expectAuthorShape(author);
-        expect(author.displayName).toBe(text.replace(/\s+/g, " ").trim());
-        const joined = [author.familyName, author.givenName].filter((part) => part !== "").join(" ");
-        const pieces = author.displayName.split(/[ ,]+/).filter((piece) => piece !== "");
-        expect(joined).toBe(pieces.length > 0 ? pieces.join(" ") : author.displayName);
-        expect(author.givenName === "" || !/^[ ,]|[ ,]$/.test(author.givenName)).toBe(true);
+        expect(withoutSeparators(author.displayName)).toBe(withoutSeparators(text));
+        const words = (name: string) => name.split(" ").filter((word) => word !== "").sort();
+        expect(words(`${author.familyName} ${author.givenName}`)).toEqual(words(author.displayName));
+        for (const part of [author.familyName, author.givenName]) expect(part).toBe(part.replace(/^[\s,，]+|[\s,，]+$/g, ""));
+      }),
+    );
+  });
+
+  it("takes the family name before a comma, and first in a Japanese name without one", () => {
+    const part = catalogueText(12).map((text) => text.replace(/[\s,，]/g, "")).filter((text) => text !== "");
+    fc.assert(
+      fc.property(part, part, fc.constantFrom(", ", ",", "，", " , "), (family, given, comma) => {
+        expect(parseAuthorName(`${family}${comma}${given}`)).toEqual({ familyName: family, givenName: given, displayName: `${family} ${given}` });
+        expect(parseAuthorName(`山${family}\u3000${given}`).familyName).toBe(`山${family}`);
       }),
     );
   });
@@ -83,11 +94,11 @@ const urlText = fc.oneof(
   anyText(40),
 );
 
-const pageMetaKeys = ["title", "authors", "year", "journal", "volume", "issue", "pages", "doi", "publisher", "url", "documentType"];
+const pageMetaKeys = ["title", "authors", "year", "journal", "volume", "issue", "pages", "doi", "publisher", "url", "documentType", "language"];
 const answerBody = fc.oneof(
   anyJson().map((value) => JSON.stringify(value)),
-  fc.record({ message: recordOver(["title", "author", "published", "container-title", "DOI", "URL", "type", "page"]) }).map((value) => JSON.stringify(value)),
-  recordOver(["dc:title", "creator", "publication", "productIdentifier", "@type", "resourceType", "dc:date"]).map((value) => JSON.stringify(value)),
+  fc.record({ message: recordOver(["title", "author", "published", "issued", "container-title", "DOI", "URL", "type", "page", "language"]) }).map((value) => JSON.stringify(value)),
+  recordOver(["dc:title", "creator", "publication", "productIdentifier", "@type", "resourceType", "dc:date", "dc:language"]).map((value) => JSON.stringify(value)),
   recordOver(pageMetaKeys).map((value) => JSON.stringify(value)),
   fc.constantFrom("", "<html>", "{", "not json"),
 );
@@ -131,9 +142,11 @@ function expectResultShape(result: UrlImportResult, urlText: string): void {
   if ("authors" in result) {
     expect(result.authors!.length).toBeGreaterThan(0);
     result.authors!.forEach(expectAuthorShape);
+    for (const author of result.authors!) expect(author.displayName).not.toBe("");
   }
   if ("documentType" in result) expect(documentTypes).toContain(result.documentType);
-  const known = new Set([...alwaysPresent, ...optionalTexts, "authors", "documentType"]);
+  if ("language" in result) expect(["日本語", "英語", "その他"]).toContain(result.language);
+  const known = new Set([...alwaysPresent, ...optionalTexts, "authors", "documentType", "language"]);
   expect(Object.keys(result).filter((key) => !known.has(key))).toEqual([]);
 }
 
