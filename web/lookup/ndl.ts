@@ -71,13 +71,14 @@ export function mapNdlItem(item: Element, entry: Reference): LookupHit {
   const citation = parseNdlCitation(description);
   const identifiers = allTagTexts(item, "dc:identifier");
   const year = yearPattern.exec(date)?.[0] ?? "";
+  const issue = firstNonEmpty(ndlEditorSerialIssue(description), citation.issue, ndlIssue(description));
   const fields = {
     title: firstTagText(item, "title"),
     authors,
     year,
     journal: firstNonEmpty(citation.journal, ndlJournalName(description)),
     volume: unlessYear(ndlVolume(description), year),
-    issue: unlessYear(firstNonEmpty(ndlEditorSerialIssue(description), citation.issue, ndlIssue(description)), year),
+    issue: unlessYear(issue, year),
     pages: ndlPageRange(description),
     doi: firstDoi(identifiers),
     publisher: firstNonEmpty(ndlEditingBody(description), firstTagText(item, "dc:publisher")),
