@@ -388,13 +388,16 @@ describe("damaged stored data at start", () => {
     expect(mirror.row!.revision).toBe(4);
   });
 
-  it("keeps a text aside once however often the root loads", async () => {
-    const storage = new QuotaStorage();
+  it.each<[string, number, string[], string]>([
+    ["kept", Infinity, [withNull], itemsLeftOutMessage(1)],
+    ["not kept for want of room", 0, [], unreadableNotKeptMessage],
+  ])("tells the same however often the root loads: %s", (_, quota, kept, notice) => {
+    const storage = new QuotaStorage(quota);
     storage.items.set(stateStorageKey, withNull);
     const { persistence } = setUp(storage, new FakeMirror(), false);
     persistence.load();
     persistence.load();
-    expect([...storage.items.keys()].filter((key) => key.startsWith(unreadableStateKeyPrefix))).toHaveLength(1);
-    expect(persistence.loadNotice()).toBe(itemsLeftOutMessage(1));
+    expect([...storage.items].filter(([key]) => key.startsWith(unreadableStateKeyPrefix)).map(([, text]) => text)).toEqual(kept);
+    expect(persistence.loadNotice()).toBe(notice);
   });
 });

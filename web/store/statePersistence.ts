@@ -69,7 +69,7 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
   }
 
   // Texts this run has already kept aside: a second load (a re-mounted root) must not copy a large
-  // text again.
+  // text again. What was found stays found for the run's notice.
   const keptAsideTexts = new Set<string>();
   // Unreadable texts local storage had no room for; the database takes them before the first save.
   let awaitingDatabase: string[] = [];
@@ -147,15 +147,12 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
       revision = readStoredRevision();
       localText = deps.storage.getItem(stateStorageKey);
       localDocumentReadable = false;
-      damageFound = false;
-      damageLost = false;
-      leftOut = 0;
       if (localText === null) return createDefaultAppState();
       const loaded = readDocument(localText, "ローカルストレージの保存データを読めませんでした");
       if (loaded === undefined || loaded.leftOut > 0) keepLocalTextAside(localText);
+      leftOut = loaded?.leftOut ?? 0;
       if (loaded === undefined) return createDefaultAppState();
       localDocumentReadable = true;
-      leftOut = loaded.leftOut;
       return loaded.state;
     },
 
