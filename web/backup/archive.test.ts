@@ -193,14 +193,15 @@ describe("restoring an archive", () => {
     expect(await storedBytes("c")).toBeUndefined();
   });
 
-  it("restores an archive made elsewhere without templates or settings, with entries given their defaults", async () => {
+  it("restores an archive made elsewhere without templates or settings, with entries given their defaults and texts", async () => {
     const zip = new JSZip();
     const { tags: _tags, citeSelected: _selected, url: _url, ...older } = sampleReference({ id: "q" });
-    zip.file("sorvane-data.json", JSON.stringify({ version: 1, references: [older] }));
+    // Hand-edited: texts held as a number and as null.
+    zip.file("sorvane-data.json", JSON.stringify({ version: 1, references: [{ ...older, title: 1920, memo: null }] }));
     const current = createDefaultAppState();
     const root = new FakeRoot(current);
     await restoreBackup(root.context(), await zip.generateAsync({ type: "blob" }));
-    expect(root.state.references).toEqual([{ ...older, tags: [], citeSelected: false, url: "", accessedAt: "" }]);
+    expect(root.state.references).toEqual([{ ...older, title: "1920", memo: "", tags: [], citeSelected: false, url: "" }]);
     expect(root.state.templates).toEqual(current.templates);
     expect(root.state.settings).toEqual(current.settings);
     expect(root.toasts).toEqual(["1件の文献とPDF 0件を復元しました"]);

@@ -72,7 +72,7 @@ describe("choosing a folder", () => {
 
   it("turns a cancelled chooser into an AbortError and passes other failures on", async () => {
     loadPicker(fakeHost({ choose: () => Promise.reject("cancelled") }));
-    await expect(page.showDirectoryPicker!()).rejects.toMatchObject({ name: "AbortError" });
+    await expect(page.showDirectoryPicker!()).rejects.toMatchObject({ name: "AbortError", message: "選択できませんでした" });
     loadPicker(fakeHost({ choose: () => Promise.reject("フォルダーを開けません") }));
     await expect(page.showDirectoryPicker!()).rejects.toThrow("フォルダーを開けません");
   });

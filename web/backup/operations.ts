@@ -32,7 +32,7 @@ export async function restoreBackup(ctx: BackupContext, file: Blob): Promise<voi
   try {
     const { state, restoredPdfs } = await readBackupZip(file);
     // Entries from other versions get the same defaults as on load before any screen lists them.
-    const restored = normalizeStateDocument({ references: state.references }).references;
+    const restored = normalizeStateDocument({ references: state.references }).state.references;
     // The updater keeps entries that background work changed while the archive was read.
     ctx.setRefs((latest) => mergeReferences(latest, restored));
     ctx.setTemplates(mergeTemplates(ctx.templates, state));

@@ -14,7 +14,7 @@ describe("templates restored from an archive", () => {
       settings: defaultSettings,
     } as unknown as BackupManifest;
     expect(mergeTemplates(current, manifest)).toEqual([
-      { id: "c", kind: "citation", isDefault: true, name: "", body: "" },
+      { id: "c", kind: "citation", isDefault: true, name: "", body: "5" },
       ...current,
     ]);
   });

@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { createReference } from "../store/reference";
+import { parseStateDocument } from "../store/stateDocument";
 import type { Author, BibliographySortOrder, CitationTemplate, Reference } from "../store/types";
 import {
+  bibliographySortOrders,
   bibliographyText,
   formatBibliography,
   initialBibliographyOrder,
@@ -27,6 +29,13 @@ describe("initialBibliographyOrder", () => {
       entry("t", { title: "あいう" }),
     ];
     expect(initialBibliographyOrder(references)).toEqual(["a1", "t", "b1", "b2"]);
+  });
+
+  it("orders entries stored with numbers or nothing for their texts, as a foreign backup may hold them", () => {
+    const stored = { references: [{ id: "n", title: 1920, citeSelected: true }, { id: "m", citeSelected: true, authors: [{ familyName: 3 }] }, { id: "t", title: "あ", citeSelected: true }] };
+    const { references } = parseStateDocument(JSON.stringify(stored)).state;
+    expect(initialBibliographyOrder(references)).toEqual(["n", "m", "t"]);
+    for (const [order] of bibliographySortOrders) expect(sortBibliography(["n", "m", "t"], references, order)).toHaveLength(3);
   });
 
   it("compares digit runs digit by digit, unlike the titleJa order", () => {

@@ -16,6 +16,6 @@ export async function extractPdfText(file: Blob, ocrThreshold: number): Promise<
     }
     return readTextLayer(pageTexts, ocrThreshold);
   } finally {
-    await document.destroy();
+    await document.loadingTask.destroy();
   }
 }

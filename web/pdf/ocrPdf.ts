@@ -40,6 +40,6 @@ export async function ocrPdf(file: Blob, onProgress: (status: string, progress: 
       needsOcr: false,
     };
   } finally {
-    await document.destroy();
+    await document.loadingTask.destroy();
   }
 }

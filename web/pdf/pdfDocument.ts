@@ -8,6 +8,7 @@ export const pdfDocumentOptions = {
   standardFontDataUrl: STANDARD_FONT_PATH,
   useSystemFonts: true,
   // Font programs are interpreted, never compiled into script: a crafted font cannot run code.
+  // The library's current versions have no compiling path left; the setting stays should one return.
   isEvalSupported: false,
 };
 

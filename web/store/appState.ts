@@ -1,4 +1,9 @@
-import { mirrorStateToDatabase, readMirroredState, setMirrorFailureListener } from "./databaseMirror";
+import {
+  keepUnreadableStateInDatabase,
+  mirrorStateToDatabase,
+  readMirroredState,
+  setMirrorFailureListener,
+} from "./databaseMirror";
 import { hostBridge } from "./hostBridge";
 import { createStatePersistence, type Notify } from "./statePersistence";
 import type { AppState } from "./types";
@@ -19,6 +24,7 @@ const persistence = createStatePersistence({
   insideHost: () => hostBridge() !== undefined,
   mirror: (text, revision, keptLocally) => void mirrorStateToDatabase(text, revision, keptLocally),
   readMirror: readMirroredState,
+  keepInDatabase: keepUnreadableStateInDatabase,
   onMirrorKeepsFailing: setMirrorFailureListener,
 });
 
@@ -42,4 +48,12 @@ export function saveAppState(state: AppState, notify?: Notify): void {
  */
 export function recoverFromMirror(): Promise<AppState | undefined> {
   return persistence.recoverFromMirror();
+}
+
+/**
+ * After `loadAppState` (and, inside the host, once `recoverFromMirror` has resolved): the toast
+ * text telling the user that damaged stored data was kept aside, or empty when none was found.
+ */
+export function startupNotice(): string {
+  return persistence.loadNotice();
 }

@@ -3,10 +3,13 @@ import { createMirrorQueue, type MirrorJob } from "./mirrorQueue";
 export const databaseUrl = "sqlite:sorvane.db";
 export const stateRowKey = "application_state";
 export const revisionRowKey = "application_state_revision";
+/** Followed by the time it was kept: one row per unreadable document found at start. */
+export const unreadableRowKeyPrefix = "application_state_unreadable_";
 
 // Both rows in one statement, so the document and its revision never disagree.
 const upsertStateRows =
   "INSERT INTO app_settings (key, value) VALUES ($1, $2), ($3, $4) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+const insertUnreadableRow = "INSERT INTO app_settings (key, value) VALUES ($1, $2)";
 const selectStateRows = "SELECT key, value FROM app_settings WHERE key IN ($1, $2)";
 
 const loadSqlBridgeClient = () => import("./sqlBridgeClient");
@@ -16,6 +19,14 @@ export async function writeMirroredState(job: MirrorJob): Promise<void> {
   const client = await loadSqlBridgeClient();
   const db = await client.loadDatabase(databaseUrl);
   await client.executeStatement(db, upsertStateRows, [stateRowKey, job.text, revisionRowKey, String(job.revision)]);
+  await client.closeDatabase();
+}
+
+/** Keeps an unreadable document in a row of its own, which no save writes over. Throws on any failure. */
+export async function keepUnreadableStateInDatabase(text: string, at: Date): Promise<void> {
+  const client = await loadSqlBridgeClient();
+  const db = await client.loadDatabase(databaseUrl);
+  await client.executeStatement(db, insertUnreadableRow, [unreadableRowKeyPrefix + at.toISOString(), text]);
   await client.closeDatabase();
 }
 

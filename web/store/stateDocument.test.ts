@@ -6,15 +6,59 @@ import type { AppState, CitationTemplate } from "./types";
 const template = (id: string, kind: CitationTemplate["kind"], isDefault?: boolean): CitationTemplate => ({
   id, name: id, kind, body: `[${id}]`, ...(isDefault === undefined ? {} : { isDefault }),
 });
-const load = (stored: unknown): AppState => parseStateDocument(JSON.stringify(stored));
+const load = (stored: unknown): AppState => parseStateDocument(JSON.stringify(stored)).state;
+
+const blankEntry = {
+  id: "", title: "", year: "", journal: "", volume: "", issue: "", pages: "", doi: "", publisher: "", url: "",
+  accessedAt: "", documentType: "", language: "", memo: "", status: "", createdAt: "", updatedAt: "",
+  authors: [], candidates: {}, tags: [], citeSelected: false,
+};
 
 describe("parseStateDocument", () => {
   it("fills missing entry fields and drops the demo entry", () => {
     const state = load({ references: [{ id: "demo-1" }, { id: "x", title: "T", url: "", citeSelected: 1 }, { id: "y", tags: "a" }] });
     expect(state.references).toEqual([
-      { id: "x", title: "T", url: "", citeSelected: true, authors: [], candidates: {}, tags: [], accessedAt: "" },
-      { id: "y", authors: [], candidates: {}, tags: [], citeSelected: false, url: "", accessedAt: "" },
+      { ...blankEntry, id: "x", title: "T", citeSelected: true },
+      { ...blankEntry, id: "y" },
     ]);
+  });
+
+  it.each<[string, unknown, string]>([
+    ["a text stays", "題名", "題名"],
+    ["a whole number becomes its decimal text", 1998, "1998"],
+    ["a fraction becomes its decimal text", 2.5, "2.5"],
+    ["zero is not empty", 0, "0"],
+    ["null is empty", null, ""],
+    ["true is empty", true, ""],
+    ["a list is empty", ["題名"], ""],
+    ["a record is empty", { ja: "題名" }, ""],
+  ])("loads a text field of another type as text: %s", (_, stored, expected) => {
+    const [reference] = load({ references: [{ id: 7, title: stored, year: stored, memo: stored, pdfName: stored }] }).references;
+    expect([reference.title, reference.year, reference.memo, reference.pdfName]).toEqual([expected, expected, expected, expected]);
+    expect(reference.id).toBe("7");
+  });
+
+  it("leaves optional text fields absent when they were never stored", () => {
+    const [reference] = load({ references: [{ id: "x" }] }).references;
+    expect(reference).not.toHaveProperty("pdfName");
+    expect(reference).not.toHaveProperty("fileHash");
+  });
+
+  it("keeps text and number tags as texts and leaves out the rest", () => {
+    const [reference] = load({ references: [{ id: "x", tags: ["史料", 1920, null, { a: 1 }, ""] }] }).references;
+    expect(reference.tags).toEqual(["史料", "1920", ""]);
+  });
+
+  it.each<[string, unknown, string[], number]>([
+    ["one entry that is null", { references: [{ id: "a" }, null, { id: "b" }] }, ["a", "b"], 1],
+    ["entries of every other kind", { references: ["x", 3, [{ id: "c" }], true, { id: "a" }] }, ["a"], 4],
+    ["nothing but damaged entries", { references: [null, null] }, [], 2],
+    ["a template that is not a record", { references: [{ id: "a" }], templates: [null, { id: "t", kind: "citation", body: "" }] }, ["a"], 1],
+    ["the demo entry, which is no damage", { references: [{ id: "demo-1" }, { id: "a" }] }, ["a"], 0],
+  ])("leaves out list items that are not records one by one: %s", (_, stored, ids, leftOut) => {
+    const loaded = parseStateDocument(JSON.stringify(stored));
+    expect(loaded.state.references.map((reference) => reference.id)).toEqual(ids);
+    expect(loaded.leftOut).toBe(leftOut);
   });
 
   it("keeps unknown entry fields as stored", () => {
@@ -54,10 +98,7 @@ describe("parseStateDocument", () => {
   it.each([
     ["not JSON", "{"],
     ["the empty text", ""],
-    ["an entry that is not a record", JSON.stringify({ references: [null] })],
-    ["an entry that is a text", JSON.stringify({ references: ["x"] })],
     ["references that are not a list", JSON.stringify({ references: 5 })],
-    ["a template that is not a record", JSON.stringify({ templates: [null] })],
     ["a document that is not a record", "null"],
   ])("rejects %s", (_, text) => {
     expect(() => parseStateDocument(text)).toThrow();

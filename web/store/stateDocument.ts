@@ -30,8 +30,10 @@ function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
+/** A stored text field as the screens read it: a number as its decimal text, anything else empty. */
 function storedText(value: unknown): string {
-  return typeof value === "string" ? value : "";
+  if (typeof value === "string") return value;
+  return typeof value === "number" && Number.isFinite(value) ? String(value) : "";
 }
 
 // Every screen that lists an entry walks its authors and reads their names as texts; a stored list
@@ -54,17 +56,52 @@ function normalizeCandidates(stored: unknown): CandidateMap {
   );
 }
 
-function normalizeReference(stored: unknown): Reference {
-  if (!isRecord(stored)) throw new TypeError("stored reference is not a record");
-  return {
+// A tag is shown as a text; one that is neither a text nor a number has nothing to show.
+function normalizeTags(stored: unknown): string[] {
+  if (!Array.isArray(stored)) return [];
+  return stored.filter((tag) => typeof tag === "string" || typeof tag === "number").map(storedText);
+}
+
+// Sorting, searching and citing read these as texts; an entry restored from elsewhere may hold
+// numbers or nothing in their place.
+const textFields = [
+  "id",
+  "title",
+  "year",
+  "journal",
+  "volume",
+  "issue",
+  "pages",
+  "doi",
+  "publisher",
+  "url",
+  "accessedAt",
+  "documentType",
+  "language",
+  "memo",
+  "status",
+  "createdAt",
+  "updatedAt",
+] as const;
+const optionalTextFields = [
+  "pdfName",
+  "fileHash",
+  "reconciliationStatus",
+  "reconciliationSource",
+  "reconciliationFingerprint",
+] as const;
+
+function normalizeReference(stored: Record<string, unknown>): Reference {
+  const reference: Record<string, unknown> = {
     ...stored,
     authors: normalizeAuthors(stored.authors),
     candidates: normalizeCandidates(stored.candidates),
-    tags: Array.isArray(stored.tags) ? stored.tags : [],
+    tags: normalizeTags(stored.tags),
     citeSelected: Boolean(stored.citeSelected),
-    url: stored.url || "",
-    accessedAt: stored.accessedAt || "",
-  } as Reference;
+  };
+  for (const field of textFields) reference[field] = storedText(stored[field]);
+  for (const field of optionalTextFields) if (field in stored) reference[field] = storedText(stored[field]);
+  return reference as unknown as Reference;
 }
 
 /** A stored template whose name and body are texts, as the editor and the renderer read them. */
@@ -72,10 +109,8 @@ export function normalizeTemplate(stored: Record<string, unknown>): CitationTemp
   return { ...stored, name: storedText(stored.name), body: storedText(stored.body) } as CitationTemplate;
 }
 
-function normalizeTemplates(stored: unknown): CitationTemplate[] {
-  const templates: CitationTemplate[] = Array.isArray(stored)
-    ? stored.map((template) => (isRecord(template) ? normalizeTemplate(template) : template))
-    : copyDefaultTemplates();
+function normalizeTemplates(stored: readonly unknown[]): CitationTemplate[] {
+  const templates = stored.filter(isRecord).map(normalizeTemplate);
   for (const kind of templateKinds) {
     if (!templates.some((template) => template.kind === kind)) {
       const fallback = defaultTemplates.find((template) => template.kind === kind);
@@ -89,23 +124,34 @@ function normalizeTemplates(stored: unknown): CitationTemplate[] {
   return templates;
 }
 
+/** A stored document in the current shape, and how many of its list items were not records. */
+export interface LoadedDocument {
+  state: AppState;
+  /** Entries and templates left out because they were not records. */
+  leftOut: number;
+}
+
 /**
- * Brings a parsed stored document into the current shape, supplying defaults.
- * Throws when the document cannot be read as one (for example an entry that is not a record).
+ * Brings a parsed stored document into the current shape, supplying defaults and leaving out list
+ * items that are not records. Throws when the document as a whole cannot be read as one.
  */
-export function normalizeStateDocument(stored: unknown): AppState {
+export function normalizeStateDocument(stored: unknown): LoadedDocument {
   if (!isRecord(stored)) throw new TypeError("stored state is not a record");
   const storedReferences = stored.references === undefined ? [] : stored.references;
   if (!Array.isArray(storedReferences)) throw new TypeError("stored references are not a list");
-  const references = storedReferences
-    .filter((reference) => !(isRecord(reference) && reference.id === demoReferenceId))
+  const storedTemplates: readonly unknown[] = Array.isArray(stored.templates) ? stored.templates : defaultTemplates;
+  const readableReferences = storedReferences.filter(isRecord);
+  const leftOut =
+    storedReferences.length - readableReferences.length + storedTemplates.filter((item) => !isRecord(item)).length;
+  const references = readableReferences
+    .filter((reference) => reference.id !== demoReferenceId)
     .map(normalizeReference);
-  const templates = normalizeTemplates(stored.templates);
+  const templates = normalizeTemplates(storedTemplates);
   const settings = { ...defaultSettings, ...(isRecord(stored.settings) ? stored.settings : {}) } as Settings;
-  return { references, templates, settings };
+  return { state: { references, templates, settings }, leftOut };
 }
 
 /** Parses and normalises a stored text; throws when it is not a readable document. */
-export function parseStateDocument(text: string): AppState {
+export function parseStateDocument(text: string): LoadedDocument {
   return normalizeStateDocument(JSON.parse(text));
 }

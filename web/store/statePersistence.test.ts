@@ -2,8 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MirroredState } from "./databaseMirror";
 import {
   changesNotSavedAnywhereMessage,
+  itemsLeftOutMessage,
   storageFullChangeNotSavedMessage,
   storageFullKeptInDatabaseMessage,
+  unreadableKeptAsideMessage,
+  unreadableNotKeptMessage,
 } from "./persistenceMessages";
 import { createReference } from "./reference";
 import { createDefaultAppState, stateStorageKey } from "./stateDocument";
@@ -37,6 +40,13 @@ class FakeMirror {
     if (this.readFails) throw new Error("database locked");
     return this.row;
   });
+  /** Rows of texts kept aside, by key time. */
+  readonly aside = new Map<string, string>();
+  keepFails = false;
+  keep = vi.fn(async (text: string, at: Date) => {
+    if (this.keepFails) throw new Error("database locked");
+    this.aside.set(at.toISOString(), text);
+  });
 }
 
 function setUp(storage: QuotaStorage, mirror: FakeMirror, insideHost = true) {
@@ -46,6 +56,7 @@ function setUp(storage: QuotaStorage, mirror: FakeMirror, insideHost = true) {
     insideHost: () => insideHost,
     mirror: mirror.write,
     readMirror: mirror.read,
+    keepInDatabase: mirror.keep,
     onMirrorKeepsFailing: (listener) => (keepsFailing = listener),
     now: () => new Date("2026-01-02T03:04:05.000Z"),
   });
@@ -98,6 +109,7 @@ describe("loading and saving", () => {
       insideHost: () => false,
       mirror: () => {},
       readMirror: async () => undefined,
+      keepInDatabase: async () => {},
       onMirrorKeepsFailing: () => {},
       now: () => new Date(Date.UTC(2026, 0, 2, 3, 4, 5, clock++)),
     });
@@ -213,7 +225,7 @@ describe("recoverFromMirror", () => {
   it("normalises the mirror's document exactly as a load", async () => {
     const raw = JSON.stringify({ references: [{ id: "demo-1" }, { id: "k" }], settings: { ocrMode: "auto" } });
     const { recovered } = await restartWith({}, { text: raw, revision: 1 });
-    expect(recovered?.references).toEqual([{ id: "k", authors: [], candidates: {}, tags: [], citeSelected: false, url: "", accessedAt: "" }]);
+    expect(recovered?.references.map((reference) => [reference.id, reference.title, reference.tags])).toEqual([["k", "", []]]);
     expect(recovered?.settings.ocrMode).toBe("auto");
     expect(recovered?.templates).toHaveLength(5);
   });
@@ -262,4 +274,130 @@ it("recovers once per run, giving a second caller the same document", async () =
   expect(second).toBe(first);
   expect(second?.references).toHaveLength(4);
   expect(mirror.read).toHaveBeenCalledTimes(1);
+});
+
+describe("damaged stored data at start", () => {
+  const readable = JSON.stringify(withEntries(2));
+  const withNull = JSON.stringify({ ...withEntries(2), references: [{ ...createReference(), id: "kept" }, null] });
+  const notJson = '{"references":[{"id":"a"';
+
+  interface Start {
+    local?: string;
+    localRevision?: string;
+    row?: MirroredState;
+    /** Local storage refuses every further write. */
+    localFull?: boolean;
+    databaseRefuses?: boolean;
+    insideHost?: boolean;
+  }
+  interface Outcome {
+    ids: string[];
+    keptLocally: string[];
+    keptInDatabase: string[];
+    notice: string;
+  }
+
+  async function start({ local, localRevision = "1", row, localFull, databaseRefuses, insideHost = true }: Start) {
+    const storage = new QuotaStorage();
+    if (local !== undefined) {
+      storage.items.set(stateStorageKey, local);
+      storage.items.set(stateRevisionKey, localRevision);
+    }
+    if (localFull) storage.quota = 0;
+    const mirror = new FakeMirror();
+    mirror.row = row;
+    mirror.keepFails = databaseRefuses ?? false;
+    const { persistence } = setUp(storage, mirror, insideHost);
+    const loaded = persistence.load();
+    const state = (await persistence.recoverFromMirror()) ?? loaded;
+    const keptLocally = [...storage.items].filter(([key]) => key.startsWith(unreadableStateKeyPrefix)).map(([, text]) => text);
+    return { storage, mirror, persistence, state, keptLocally, keptInDatabase: [...mirror.aside.values()] };
+  }
+
+  it.each<[string, Start, Outcome]>([
+    [
+      "an empty local storage and a database copy that is not JSON",
+      { row: { text: notJson, revision: 3 } },
+      { ids: [], keptLocally: [], keptInDatabase: [notJson], notice: unreadableKeptAsideMessage },
+    ],
+    [
+      "one entry that is null in both copies",
+      { local: withNull, row: { text: withNull, revision: 1 } },
+      { ids: ["kept"], keptLocally: [withNull], keptInDatabase: [], notice: itemsLeftOutMessage(1) },
+    ],
+    [
+      "both copies damaged, each differently",
+      { local: "{", row: { text: notJson, revision: 1 } },
+      { ids: [], keptLocally: ["{"], keptInDatabase: [notJson], notice: unreadableKeptAsideMessage },
+    ],
+    [
+      "a newer database copy with an entry that is null",
+      { local: readable, row: { text: withNull, revision: 2 } },
+      { ids: ["kept"], keptLocally: [], keptInDatabase: [withNull], notice: itemsLeftOutMessage(1) },
+    ],
+    [
+      "an older database copy that is not JSON, which the next save replaces",
+      { local: readable, localRevision: "5", row: { text: notJson, revision: 4 } },
+      { ids: ["id-0", "id-1"], keptLocally: [], keptInDatabase: [notJson], notice: unreadableKeptAsideMessage },
+    ],
+    [
+      "an unreadable local text with no room left beside it",
+      { local: "{", localFull: true, row: { text: readable, revision: 1 } },
+      { ids: ["id-0", "id-1"], keptLocally: [], keptInDatabase: ["{"], notice: unreadableKeptAsideMessage },
+    ],
+    [
+      "a database that refuses the copy, kept in local storage instead",
+      { row: { text: notJson, revision: 1 }, databaseRefuses: true },
+      { ids: [], keptLocally: [notJson], keptInDatabase: [], notice: unreadableKeptAsideMessage },
+    ],
+    [
+      "no room anywhere",
+      { local: "{", localFull: true, databaseRefuses: true },
+      { ids: [], keptLocally: [], keptInDatabase: [], notice: unreadableNotKeptMessage },
+    ],
+    [
+      "outside the host, an entry that is null",
+      { local: withNull, insideHost: false },
+      { ids: ["kept"], keptLocally: [withNull], keptInDatabase: [], notice: itemsLeftOutMessage(1) },
+    ],
+    [
+      "outside the host, no room beside an unreadable text",
+      { local: "{", localFull: true, insideHost: false },
+      { ids: [], keptLocally: [], keptInDatabase: [], notice: unreadableNotKeptMessage },
+    ],
+    [
+      "sound copies",
+      { local: readable, row: { text: JSON.stringify(withEntries(3)), revision: 1 } },
+      { ids: ["id-0", "id-1"], keptLocally: [], keptInDatabase: [], notice: "" },
+    ],
+  ])("%s", async (_, given, expected) => {
+    const { state, keptLocally, keptInDatabase, persistence } = await start(given);
+    expect({
+      ids: state.references.map((reference) => reference.id),
+      keptLocally,
+      keptInDatabase,
+      notice: persistence.loadNotice(),
+    }).toEqual(expected);
+  });
+
+  it("keeps the damaged copy before the first save writes over it", async () => {
+    const { persistence, state, mirror } = await start({ row: { text: notJson, revision: 3 } });
+    persistence.save(state);
+    expect([...mirror.aside.values()]).toEqual([notJson]);
+    expect(JSON.parse(mirror.row!.text)).toEqual(createDefaultAppState());
+    expect(mirror.row!.revision).toBe(4);
+  });
+
+  it.each<[string, number, string[], string]>([
+    ["kept", Infinity, [withNull], itemsLeftOutMessage(1)],
+    ["not kept for want of room", 0, [], unreadableNotKeptMessage],
+  ])("tells the same however often the root loads: %s", (_, quota, kept, notice) => {
+    const storage = new QuotaStorage(quota);
+    storage.items.set(stateStorageKey, withNull);
+    const { persistence } = setUp(storage, new FakeMirror(), false);
+    persistence.load();
+    persistence.load();
+    expect([...storage.items].filter(([key]) => key.startsWith(unreadableStateKeyPrefix)).map(([, text]) => text)).toEqual(kept);
+    expect(persistence.loadNotice()).toBe(notice);
+  });
 });

@@ -1,10 +1,13 @@
 import type { MirroredState } from "./databaseMirror";
 import {
   changesNotSavedAnywhereMessage,
+  itemsLeftOutMessage,
   storageFullChangeNotSavedMessage,
   storageFullKeptInDatabaseMessage,
+  unreadableKeptAsideMessage,
+  unreadableNotKeptMessage,
 } from "./persistenceMessages";
-import { createDefaultAppState, parseStateDocument, stateStorageKey } from "./stateDocument";
+import { createDefaultAppState, parseStateDocument, stateStorageKey, type LoadedDocument } from "./stateDocument";
 import { createStateSerializer } from "./stateSerializer";
 import type { AppState } from "./types";
 
@@ -18,6 +21,8 @@ export interface StatePersistenceDeps {
   insideHost: () => boolean;
   mirror: (text: string, revision: number, keptLocally: boolean) => void;
   readMirror: () => Promise<MirroredState | undefined>;
+  /** Stores an unreadable text beside the mirror's rows, under a key of its own; throws on failure. */
+  keepInDatabase: (text: string, at: Date) => Promise<void>;
   /** Registers who hears that the mirror keeps failing. */
   onMirrorKeepsFailing: (listener: () => void) => void;
   now?: () => Date;
@@ -27,6 +32,8 @@ export interface StatePersistence {
   load(): AppState;
   save(state: AppState, notify?: Notify): void;
   recoverFromMirror(): Promise<AppState | undefined>;
+  /** What the user is to be told about damaged stored data found so far; empty when none was. */
+  loadNotice(): string;
 }
 
 function isQuotaExceeded(error: unknown): boolean {
@@ -38,6 +45,7 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
   const serialize = createStateSerializer();
   let revision = 0;
   let localDocumentReadable = false;
+  let localText: string | null = null;
   let quotaToastShown = false;
   let latestNotify: Notify | undefined;
   let recovery: Promise<AppState | undefined> | undefined;
@@ -60,16 +68,67 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     }
   }
 
-  let keptAsideText: string | undefined;
+  // Texts this run has already kept aside: a second load (a re-mounted root) must not copy a large
+  // text again. What was found stays found for the run's notice.
+  const keptAsideTexts = new Set<string>();
+  // Unreadable texts local storage had no room for; the database takes them before the first save.
+  let awaitingDatabase: string[] = [];
+  let damageFound = false;
+  let damageLost = false;
+  let leftOut = 0;
 
-  function keepAside(text: string): void {
-    // A second load in the same run (a re-mounted root) must not copy a large text again.
-    if (keptAsideText === text) return;
-    keptAsideText = text;
+  function keepAsideLocally(text: string): boolean {
     try {
       deps.storage.setItem(unreadableStateKeyPrefix + now().toISOString(), text);
+      return true;
     } catch (error) {
-      console.error("読み込めなかった保存データを退避できませんでした", error);
+      console.error("読み込めなかった保存データをローカルストレージに退避できませんでした", error);
+      return false;
+    }
+  }
+
+  async function keepAsideInDatabase(text: string): Promise<boolean> {
+    try {
+      await deps.keepInDatabase(text, now());
+      return true;
+    } catch (error) {
+      console.error("読み込めなかった保存データをデータベースに退避できませんでした", error);
+      return false;
+    }
+  }
+
+  /** Local storage first, outside the host the only place; inside it the database takes what does not fit. */
+  function keepLocalTextAside(text: string): void {
+    damageFound = true;
+    if (keptAsideTexts.has(text)) return;
+    keptAsideTexts.add(text);
+    if (keepAsideLocally(text)) return;
+    if (deps.insideHost()) awaitingDatabase.push(text);
+    else damageLost = true;
+  }
+
+  /** The database first, where there is room for a large library; local storage when it fails. */
+  async function keepMirrorTextAside(text: string): Promise<void> {
+    damageFound = true;
+    if (keptAsideTexts.has(text)) return;
+    keptAsideTexts.add(text);
+    if (!(await keepAsideInDatabase(text)) && !keepAsideLocally(text)) damageLost = true;
+  }
+
+  async function keepAwaitingTextsAside(): Promise<void> {
+    const texts = awaitingDatabase;
+    awaitingDatabase = [];
+    for (const text of texts) if (!(await keepAsideInDatabase(text))) damageLost = true;
+  }
+
+  /** The text read as a document, or undefined when it cannot be read as one. */
+  function readDocument(text: string, failureLogText: string): LoadedDocument | undefined {
+    try {
+      return parseStateDocument(text);
+    } catch (error) {
+      // A JSON parser's message may quote the document around the fault, settings included.
+      console.error(failureLogText, error instanceof SyntaxError ? error.name : error);
+      return undefined;
     }
   }
 
@@ -86,17 +145,15 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
   return {
     load() {
       revision = readStoredRevision();
-      const text = deps.storage.getItem(stateStorageKey);
+      localText = deps.storage.getItem(stateStorageKey);
       localDocumentReadable = false;
-      if (text === null) return createDefaultAppState();
-      try {
-        const state = parseStateDocument(text);
-        localDocumentReadable = true;
-        return state;
-      } catch {
-        keepAside(text);
-        return createDefaultAppState();
-      }
+      if (localText === null) return createDefaultAppState();
+      const loaded = readDocument(localText, "ローカルストレージの保存データを読めませんでした");
+      if (loaded === undefined || loaded.leftOut > 0) keepLocalTextAside(localText);
+      leftOut = loaded?.leftOut ?? 0;
+      if (loaded === undefined) return createDefaultAppState();
+      localDocumentReadable = true;
+      return loaded.state;
     },
 
     save(state, notify) {
@@ -113,6 +170,12 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
       recovery ??= recover();
       return recovery;
     },
+
+    loadNotice() {
+      if (!damageFound) return "";
+      if (damageLost) return unreadableNotKeptMessage;
+      return leftOut > 0 ? itemsLeftOutMessage(leftOut) : unreadableKeptAsideMessage;
+    },
   };
 
   async function recover(): Promise<AppState | undefined> {
@@ -122,22 +185,21 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
       mirrored = await deps.readMirror();
     } catch (error) {
       console.error("データベースの保存データを読めませんでした", error);
-      return undefined;
     }
+    await keepAwaitingTextsAside();
     if (!mirrored) return undefined;
     const localRevision = revision;
     // Later saves must outrank the mirror's row whichever copy is used.
     revision = Math.max(revision, mirrored.revision);
-    if (localDocumentReadable && mirrored.revision <= localRevision) return undefined;
-    let state: AppState;
-    try {
-      state = parseStateDocument(mirrored.text);
-    } catch (error) {
-      // A JSON parser's message may quote the document around the fault, settings included.
-      console.error("データベースの保存データを読めませんでした", error instanceof SyntaxError ? error.name : error);
-      return undefined;
-    }
+    const mirrorWins = !localDocumentReadable || mirrored.revision > localRevision;
+    // A mirror that is not used is written over by the next save; it is read first only when it is
+    // not the local text itself, so that a damaged copy is never lost unseen.
+    if (!mirrorWins && mirrored.text === localText) return undefined;
+    const loaded = readDocument(mirrored.text, "データベースの保存データを読めませんでした");
+    if (loaded === undefined || loaded.leftOut > 0) await keepMirrorTextAside(mirrored.text);
+    if (!mirrorWins || loaded === undefined) return undefined;
+    leftOut = loaded.leftOut;
     if (writeLocal(mirrored.text, mirrored.revision) === undefined) localDocumentReadable = true;
-    return state;
+    return loaded.state;
   }
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { parseStateDocument } from "./stateDocument";
 
 function loadedAuthors(authors: unknown): unknown {
-  return parseStateDocument(JSON.stringify({ references: [{ id: "x", authors }] })).references[0].authors;
+  return parseStateDocument(JSON.stringify({ references: [{ id: "x", authors }] })).state.references[0].authors;
 }
 
 describe("stored authors of the wrong shape", () => {
@@ -14,7 +14,7 @@ describe("stored authors of the wrong shape", () => {
     [
       "names that are not texts",
       [{ familyName: 3, givenName: null, displayName: ["山田"] }],
-      [{ familyName: "", givenName: "", displayName: "" }],
+      [{ familyName: "3", givenName: "", displayName: "" }],
     ],
   ])("load as a list of authors with text names: %s", (_, stored, expected) => {
     expect(loadedAuthors(stored)).toEqual(expected);
@@ -27,7 +27,7 @@ describe("stored authors of the wrong shape", () => {
 });
 
 function loadedCandidates(candidates: unknown): unknown {
-  return parseStateDocument(JSON.stringify({ references: [{ id: "x", candidates }] })).references[0].candidates;
+  return parseStateDocument(JSON.stringify({ references: [{ id: "x", candidates }] })).state.references[0].candidates;
 }
 
 describe("stored candidates of the wrong shape", () => {
@@ -47,10 +47,10 @@ describe("stored candidates of the wrong shape", () => {
 describe("stored templates whose name or body is not a text", () => {
   it("load with empty texts in their place, every other key as stored", () => {
     const stored = [
-      { id: "c", kind: "citation", isDefault: true, name: 3, body: ["（[著者姓]）"] },
+      { id: "c", kind: "citation", isDefault: true, name: { ja: "引用" }, body: ["（[著者姓]）"] },
       { id: "b", kind: "bibliography", name: "自作", body: null, note: "x" },
     ];
-    const { templates } = parseStateDocument(JSON.stringify({ templates: stored }));
+    const { templates } = parseStateDocument(JSON.stringify({ templates: stored })).state;
     expect(templates.slice(0, 2)).toEqual([
       { id: "c", kind: "citation", isDefault: true, name: "", body: "" },
       { id: "b", kind: "bibliography", name: "自作", body: "", note: "x", isDefault: true },

@@ -3,6 +3,7 @@ import "fake-indexeddb/auto";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultSettings, stateStorageKey } from "../store/appState";
+import { itemsLeftOutMessage, unreadableKeptAsideMessage } from "../store/persistenceMessages";
 import type { AppContext } from "../store/appContext";
 import type { AppState, Reference, UrlImportResult } from "../store/types";
 import { App } from "./App";
@@ -71,6 +72,13 @@ describe("App frame", () => {
     render(<App />);
     expect(saved().references[0].tags).toEqual([]);
     expect(saved().templates.map((t) => t.id)).toEqual(["jp", "apa", "min", "cite", "cite-page"]);
+  });
+
+  it("lists the readable entries of a damaged document and says that the damaged text was kept", () => {
+    localStorage.setItem(stateStorageKey, JSON.stringify({ references: [entry({ id: "x", title: "残る文献" }), null] }));
+    render(<App />);
+    expect(screen.getByText("残る文献")).toBeTruthy();
+    expect(toast()).toBe(itemsLeftOutMessage(1));
   });
 
   it("marks the library or settings button as active and none on the detail screen", () => {
@@ -299,6 +307,17 @@ describe("start-up inside the host", () => {
     expect(screen.getByText("データベース")).toBeTruthy();
     expect(persistence.saveAppState).toHaveBeenCalled();
     expect(persistence.saveAppState.mock.calls[0][0].references[0].id).toBe("db");
+  });
+
+  it("says what the load found damaged only once the database copy was checked", async () => {
+    localStorage.setItem(stateStorageKey, "{");
+    window.__SORVANE_BRIDGE__ = { invoke: vi.fn() };
+    let answer: (state: AppState | undefined) => void = () => {};
+    persistence.recoverFromMirror.mockReturnValue(new Promise((done) => (answer = done)));
+    render(<App />);
+    expect(toast()).toBe("");
+    await act(async () => answer(undefined));
+    expect(toast()).toBe(unreadableKeptAsideMessage);
   });
 });
 

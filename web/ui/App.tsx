@@ -1,6 +1,6 @@
 import { useDeferredValue, useEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { createUpdate, type AppContext } from "../store/appContext";
-import { loadAppState, recoverFromMirror, saveAppState } from "../store/appState";
+import { loadAppState, recoverFromMirror, saveAppState, startupNotice } from "../store/appState";
 import { hostBridge } from "../store/hostBridge";
 import type { AppView, CitationTemplate, LookupHit, OcrPrompt, Reference, Settings } from "../store/types";
 import { ReferenceDetail } from "./detail/ReferenceDetail";
@@ -33,7 +33,8 @@ export function App() {
   const [tab, setTab] = useState<"templates" | "app">("templates");
   const [selectedId, setSelectedId] = useState<string | undefined>(undefined);
   const [query, setQuery] = useState("");
-  const [toast, showToast] = useState("");
+  // Outside the host local storage is the only copy, so what the load found is known at once.
+  const [toast, showToast] = useState(() => (hostBridge() === undefined ? startupNotice() : ""));
   // Inside the host the database copy may be newer than local storage; nothing is saved, and
   // nothing can be changed under the overlay, until that has been checked.
   const [recovered, setRecovered] = useState(() => hostBridge() === undefined);
@@ -90,6 +91,8 @@ export function App() {
         setTemplates(state.templates);
         setSettings(state.settings);
       }
+      const notice = startupNotice();
+      if (notice) showToast(notice);
       setRecovered(true);
       setBusy((text) => (text === recoveringText ? "" : text));
     });

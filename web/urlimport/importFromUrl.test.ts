@@ -319,12 +319,20 @@ describe("other web pages", () => {
 });
 
 describe("failures", () => {
+  it.each([
+    ["an unparsable URL", "not a url"],
+    ["a host that is no host", "https://exa mple.com/"],
+    ["a malformed escape in a DOI", "https://doi.org/10.1000/%E0%A4%A"],
+    ["escaped bytes that are not UTF-8", "https://doi.org/10.1000/%FF"],
+    ["a malformed escape in the fallback title", "https://example.com/x?q=100%25"],
+  ])("says in Japanese that %s cannot be read, quoting it, and asks nothing", async (_, url) => {
+    route({});
+    await expect(importFromUrl(url)).rejects.toThrow(new Error(`URLとして読み取れません: ${url}`));
+    expect(requested).toEqual([]);
+  });
+
   const broken = new Error("bridge closed");
   it.each([
-    { name: "an unparsable URL", url: "not a url", answers: {}, error: TypeError },
-    { name: "a malformed escape in a DOI", url: "https://doi.org/10.1000/%E0%A4%A", answers: {}, error: URIError },
-    { name: "escaped bytes that are not UTF-8", url: "https://doi.org/10.1000/%FF", answers: {}, error: URIError },
-    { name: "a malformed escape in the fallback title", url: "https://example.com/x?q=100%25", answers: {}, error: URIError },
     { name: "apiFetch rejecting on Crossref", url: "https://doi.org/10.1/x", answers: { "/api/crossref": broken }, error: broken },
     { name: "a Crossref answer that is no object", url: "https://doi.org/10.1/x", answers: { "/api/crossref": ok([1]) }, error: Error },
     { name: "a Crossref answer without message", url: "https://doi.org/10.1/x", answers: { "/api/crossref": ok({ status: "ok" }) }, error: Error },
@@ -333,7 +341,7 @@ describe("failures", () => {
     { name: "a CiNii record that is no object", url: "https://cir.nii.ac.jp/crid/1", answers: { "/api/cinii-record": ok("null") }, error: Error },
     { name: "apiFetch rejecting on the record", url: "https://cir.nii.ac.jp/crid/1", answers: { "/api/cinii-record": broken }, error: broken },
   ])("rejects on $name", async ({ url, answers, error }) => {
-    route(answers as Record<string, Answer>);
+    route(answers as unknown as Record<string, Answer>);
     const importing = importFromUrl(url);
     if (error instanceof Error) await expect(importing).rejects.toBe(error);
     else await expect(importing).rejects.toBeInstanceOf(error);

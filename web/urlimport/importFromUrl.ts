@@ -55,13 +55,25 @@ function isComplete(title: string, authors: readonly Author[], record: SourceRec
   return title !== "" && (authors.length > 0 || !!record.year || !!record.journal || !!record.doi);
 }
 
+/** The parts of a pasted URL the import works from; throws a message for the user when it is not one. */
+function readUrl(urlText: string) {
+  try {
+    const parsed = new URL(urlText);
+    const doi = doiFromResolverUrl(parsed);
+    const recordNumber = ciniiRecordNumber(parsed);
+    // Decoded before any look-up, so a link that must be refused sends nothing.
+    const fallback = fallbackTitle(parsed, recordNumber !== "");
+    return { parsed, doi, recordNumber, fallback };
+  } catch (error) {
+    // The parser's and the decoder's own texts are English and name no part of the address.
+    if (error instanceof TypeError || error instanceof URIError) throw new Error(`URLとして読み取れません: ${urlText}`);
+    throw error;
+  }
+}
+
 /** Reads a pasted URL into a reference record: a DOI link, a CiNii Research record, or any web page. */
 export async function importFromUrl(urlText: string): Promise<UrlImportResult> {
-  const parsed = new URL(urlText);
-  const doi = doiFromResolverUrl(parsed);
-  const recordNumber = ciniiRecordNumber(parsed);
-  // Decoded before any look-up, so a link that must be refused sends nothing.
-  const fallback = fallbackTitle(parsed, recordNumber !== "");
+  const { parsed, doi, recordNumber, fallback } = readUrl(urlText);
 
   let record: SourceRecord | undefined;
   if (recordNumber !== "") record = await fetchCiniiRecord(recordNumber, urlText);

@@ -119,7 +119,7 @@
     try {
       chosen = await invoke("plugin:folders|choose", {});
     } catch (error) {
-      if (errorText(error) === "cancelled") throw new DOMException("The user aborted a request.", "AbortError");
+      if (errorText(error) === "cancelled") throw new DOMException("選択できませんでした", "AbortError");
       throw error instanceof Error ? error : new Error(errorText(error));
     }
     return new FolderHandle(chosen.id, chosen.name);

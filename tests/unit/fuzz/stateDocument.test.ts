@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createDefaultAppState, defaultSettings, stateStorageKey } from "../../../web/store/stateDocument";
+import { defaultSettings, stateStorageKey } from "../../../web/store/stateDocument";
 import { createStatePersistence, unreadableStateKeyPrefix } from "../../../web/store/statePersistence";
 import type { AppState } from "../../../web/store/types";
 import { fc } from "./fcSetup";
@@ -28,6 +28,7 @@ function persistenceOver(storage: MemoryStorage) {
     insideHost: () => false,
     mirror: () => {},
     readMirror: async () => undefined,
+    keepInDatabase: async () => {},
     onMirrorKeepsFailing: () => {},
   });
 }
@@ -82,6 +83,8 @@ function expectUsableState(state: AppState): void {
     expect(isPlainObject(reference.candidates)).toBe(true);
     for (const list of Object.values(reference.candidates)) expect(Array.isArray(list) && list.every(isPlainObject)).toBe(true);
     expect(typeof reference.citeSelected).toBe("boolean");
+    for (const field of ["id", "title", "year", "journal", "memo", "url", "accessedAt"] as const) expect(typeof reference[field]).toBe("string");
+    expect(reference.tags.every((tag) => typeof tag === "string")).toBe(true);
     expect(reference.id).not.toBe("demo-1");
   }
   expect(Array.isArray(state.templates)).toBe(true);
@@ -98,19 +101,18 @@ function expectUsableState(state: AppState): void {
 }
 
 describe("loading whatever local storage holds", () => {
-  it("never throws, gives a usable document, and keeps an unreadable text aside unchanged", () => {
+  it("never throws, gives a usable document, and keeps an unreadable text aside unchanged and says so", () => {
     fc.assert(
       fc.property(storedText, (text) => {
         const storage = new MemoryStorage();
         storage.items.set(stateStorageKey, text);
-        const state = persistenceOver(storage).load();
+        const persistence = persistenceOver(storage);
+        const state = persistence.load();
         expectUsableState(state);
         const aside = storage.keptAside();
         expect(aside.length).toBeLessThanOrEqual(1);
-        if (aside.length === 1) {
-          expect(aside[0]).toBe(text);
-          expect(state).toEqual(createDefaultAppState());
-        }
+        if (aside.length === 1) expect(aside[0]).toBe(text);
+        expect(persistence.loadNotice() !== "").toBe(aside.length === 1);
         expect(storage.items.get(stateStorageKey)).toBe(text);
       }),
     );

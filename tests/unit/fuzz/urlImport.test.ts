@@ -150,12 +150,12 @@ function expectResultShape(result: UrlImportResult, urlText: string): void {
   expect(Object.keys(result).filter((key) => !known.has(key))).toEqual([]);
 }
 
-// The documented ways an import rejects: the URL parser, percent-decoding, a body that is not JSON,
-// the look-up's own messages, and a failure of the fetch wrapper passed through.
-function expectDocumentedRejection(error: unknown): void {
+// The documented ways an import rejects: a text that cannot be read as a URL (said in Japanese, with
+// the text), a body that is not JSON, the look-up's own messages, and a failure of the fetch wrapper
+// passed through.
+function expectDocumentedRejection(error: unknown, text: string): void {
   const documented =
-    error instanceof TypeError ||
-    error instanceof URIError ||
+    (error as Error).message === `URLとして読み取れません: ${text}` ||
     error instanceof SyntaxError ||
     ["Crossrefの応答を読み取れません", "Crossrefの応答に書誌データがありません", "CiNii Researchのレコードを読み取れません", "接続が切れました"].includes(
       (error as Error).message,
@@ -171,7 +171,7 @@ describe("importFromUrl over any URL text and any answers", () => {
         try {
           expectResultShape(await importFromUrl(text), text);
         } catch (error) {
-          expectDocumentedRejection(error);
+          expectDocumentedRejection(error, text);
         }
       }),
     );
@@ -186,7 +186,7 @@ describe("importFromUrl over any URL text and any answers", () => {
         try {
           result = await importFromUrl(text);
         } catch (error) {
-          expectDocumentedRejection(error);
+          expectDocumentedRejection(error, text);
           return;
         }
         expectResultShape(result, text);

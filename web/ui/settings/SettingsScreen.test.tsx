@@ -151,7 +151,8 @@ describe("choosing the backup folder", () => {
   });
 
   it.each([
-    ["the failure's message", new DOMException("The user aborted a request.", "AbortError"), "The user aborted a request."],
+    ["a closed dialog in Japanese, whatever its text", new DOMException("The user aborted a request.", "AbortError"), "選択できませんでした"],
+    ["another failure's own message", new DOMException("フォルダーを開けません", "NotAllowedError"), "フォルダーを開けません"],
     ["the fallback when it has none", new Error(""), "選択できませんでした"],
   ])("shows %s in the folder's place and stores nothing", async (_name, failure, shown) => {
     vi.mocked(getBackupFolderName).mockResolvedValue("以前のフォルダー");

@@ -18,6 +18,8 @@ export interface SettingsScreenProps {
   exportCsv: () => void;
 }
 
+const folderNotChosenText = "選択できませんでした";
+
 const ocrModes: Array<[OcrMode, string]> = [
   ["ask", "実行前に確認する"],
   ["auto", "自動で実行する"],
@@ -53,7 +55,9 @@ export function SettingsScreen(props: SettingsScreenProps) {
         setSettings({ ...settings });
       },
       (error: unknown) => {
-        setFolderText(errorMessage(error, "選択できませんでした"));
+        // A closed dialog carries the web view's English text, which says no more than this.
+        const cancelled = (error as { name?: unknown } | null | undefined)?.name === "AbortError";
+        setFolderText(cancelled ? folderNotChosenText : errorMessage(error, folderNotChosenText));
       },
     );
   };
