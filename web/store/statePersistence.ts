@@ -68,14 +68,15 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     }
   }
 
-  // Texts this run has already kept aside: a second load (a re-mounted root) must not copy a large
-  // text again. What was found stays found for the run's notice.
-  const keptAsideTexts = new Set<string>();
+  // Texts this run has already dealt with, and whether each was kept: a second load (a re-mounted
+  // root) must not copy a large text again, yet must tell the same as the first.
+  const keptAsideTexts = new Map<string, boolean>();
   // Unreadable texts local storage had no room for; the database takes them before the first save.
   let awaitingDatabase: string[] = [];
-  let damageFound = false;
-  let damageLost = false;
-  let leftOut = 0;
+  // What the latest load found in local storage, and what the run's one mirror check found.
+  const localFindings = noFindings();
+  const mirrorFindings = noFindings();
+  let mirrorReplacedLocal = false;
 
   function keepAsideLocally(text: string): boolean {
     try {
@@ -99,26 +100,34 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
 
   /** Local storage first, outside the host the only place; inside it the database takes what does not fit. */
   function keepLocalTextAside(text: string): void {
-    damageFound = true;
-    if (keptAsideTexts.has(text)) return;
-    keptAsideTexts.add(text);
-    if (keepAsideLocally(text)) return;
-    if (deps.insideHost()) awaitingDatabase.push(text);
-    else damageLost = true;
+    localFindings.damaged = true;
+    if (!keptAsideTexts.has(text)) {
+      if (keepAsideLocally(text)) keptAsideTexts.set(text, true);
+      else if (deps.insideHost()) {
+        keptAsideTexts.set(text, true);
+        awaitingDatabase.push(text);
+      } else keptAsideTexts.set(text, false);
+    }
+    if (!keptAsideTexts.get(text)) localFindings.lost = true;
   }
 
   /** The database first, where there is room for a large library; local storage when it fails. */
   async function keepMirrorTextAside(text: string): Promise<void> {
-    damageFound = true;
-    if (keptAsideTexts.has(text)) return;
-    keptAsideTexts.add(text);
-    if (!(await keepAsideInDatabase(text)) && !keepAsideLocally(text)) damageLost = true;
+    mirrorFindings.damaged = true;
+    if (!keptAsideTexts.has(text)) {
+      keptAsideTexts.set(text, (await keepAsideInDatabase(text)) || keepAsideLocally(text));
+    }
+    if (!keptAsideTexts.get(text)) mirrorFindings.lost = true;
   }
 
   async function keepAwaitingTextsAside(): Promise<void> {
     const texts = awaitingDatabase;
     awaitingDatabase = [];
-    for (const text of texts) if (!(await keepAsideInDatabase(text))) damageLost = true;
+    for (const text of texts) {
+      if (await keepAsideInDatabase(text)) continue;
+      keptAsideTexts.set(text, false);
+      localFindings.lost = true;
+    }
   }
 
   /** The text read as a document, or undefined when it cannot be read as one. */
@@ -147,10 +156,11 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
       revision = readStoredRevision();
       localText = deps.storage.getItem(stateStorageKey);
       localDocumentReadable = false;
+      Object.assign(localFindings, noFindings());
       if (localText === null) return createDefaultAppState();
       const loaded = readDocument(localText, "ローカルストレージの保存データを読めませんでした");
       if (loaded === undefined || loaded.leftOut > 0) keepLocalTextAside(localText);
-      leftOut = loaded?.leftOut ?? 0;
+      localFindings.leftOut = loaded?.leftOut ?? 0;
       if (loaded === undefined) return createDefaultAppState();
       localDocumentReadable = true;
       return loaded.state;
@@ -172,8 +182,10 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     },
 
     loadNotice() {
-      if (!damageFound) return "";
-      if (damageLost) return unreadableNotKeptMessage;
+      if (!localFindings.damaged && !mirrorFindings.damaged) return "";
+      if (localFindings.lost || mirrorFindings.lost) return unreadableNotKeptMessage;
+      // The entries left out are those of the document that was loaded.
+      const leftOut = mirrorReplacedLocal ? mirrorFindings.leftOut : localFindings.leftOut;
       return leftOut > 0 ? itemsLeftOutMessage(leftOut) : unreadableKeptAsideMessage;
     },
   };
@@ -198,8 +210,19 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     const loaded = readDocument(mirrored.text, "データベースの保存データを読めませんでした");
     if (loaded === undefined || loaded.leftOut > 0) await keepMirrorTextAside(mirrored.text);
     if (!mirrorWins || loaded === undefined) return undefined;
-    leftOut = loaded.leftOut;
+    mirrorFindings.leftOut = loaded.leftOut;
+    mirrorReplacedLocal = true;
     if (writeLocal(mirrored.text, mirrored.revision) === undefined) localDocumentReadable = true;
     return loaded.state;
   }
+}
+
+interface LoadFindings {
+  damaged: boolean;
+  lost: boolean;
+  leftOut: number;
+}
+
+function noFindings(): LoadFindings {
+  return { damaged: false, lost: false, leftOut: 0 };
 }

@@ -58,6 +58,13 @@ const pickerButton = () => document.querySelector(".urlTargetPickerButton") as H
 const confirmButton = () => document.querySelector(".urlPreviewActions > button.primary") as HTMLButtonElement;
 const toast = () => document.querySelector(".toast")?.textContent ?? "";
 
+// What a load finds damaged is told for the rest of the run, so a damaged start gets a module
+// instance of its own and leaves the other tests' toasts alone.
+async function appOfItsOwnRun(): Promise<typeof App> {
+  vi.resetModules();
+  return (await import("./App")).App;
+}
+
 beforeEach(() => {
   localStorage.clear();
   vi.clearAllMocks();
@@ -74,9 +81,10 @@ describe("App frame", () => {
     expect(saved().templates.map((t) => t.id)).toEqual(["jp", "apa", "min", "cite", "cite-page"]);
   });
 
-  it("lists the readable entries of a damaged document and says that the damaged text was kept", () => {
+  it("lists the readable entries of a damaged document and says that the damaged text was kept", async () => {
     localStorage.setItem(stateStorageKey, JSON.stringify({ references: [entry({ id: "x", title: "残る文献" }), null] }));
-    render(<App />);
+    const DamagedStartApp = await appOfItsOwnRun();
+    render(<DamagedStartApp />);
     expect(screen.getByText("残る文献")).toBeTruthy();
     expect(toast()).toBe(itemsLeftOutMessage(1));
   });
@@ -314,7 +322,8 @@ describe("start-up inside the host", () => {
     window.__SORVANE_BRIDGE__ = { invoke: vi.fn() };
     let answer: (state: AppState | undefined) => void = () => {};
     persistence.recoverFromMirror.mockReturnValue(new Promise((done) => (answer = done)));
-    render(<App />);
+    const DamagedStartApp = await appOfItsOwnRun();
+    render(<DamagedStartApp />);
     expect(toast()).toBe("");
     await act(async () => answer(undefined));
     expect(toast()).toBe(unreadableKeptAsideMessage);
