@@ -52,6 +52,32 @@ async function probeCommands(calls) {
   return (await Promise.all(attempts.map((attempt) => Promise.race([attempt, silence])))).filter(Boolean);
 }
 
+// Opens a blob of the given bytes in the PDF viewer, as the interface opens a stored PDF, runs
+// `body` in that window and closes it again.
+async function inViewer(app, mainWindow, { base64, type }, body) {
+  await app.execute(
+    (base64, type) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      window.open(URL.createObjectURL(new Blob([bytes], { type })), "_blank", "noopener,noreferrer");
+    },
+    base64,
+    type,
+  );
+  let viewer;
+  for (let attempt = 0; !viewer && attempt < 50; attempt++) {
+    viewer = (await app.call("GET", "/window/handles")).find((handle) => handle !== mainWindow);
+    if (!viewer) await sleep(100);
+  }
+  assert.ok(viewer, "the viewer window opened");
+  await app.call("POST", "/window", { handle: viewer });
+  try {
+    await body();
+  } finally {
+    await app.call("DELETE", "/window");
+    await app.call("POST", "/window", { handle: mainWindow });
+  }
+}
+
 describe("the command bridge and navigation boundary", () => {
   const folders = freshFolders();
   const openLog = join(folders.root, "opened.txt");
@@ -144,9 +170,9 @@ describe("the command bridge and navigation boundary", () => {
       location.href = `${foreign}/scripted`;
     }, site.origin);
     await sleep(1000);
-    await app.execute((foreign) => {
+    await app.execute(() => {
       location.href = "file:///etc/hostname";
-    }, site.origin);
+    });
     await sleep(1000);
     assert.equal(await app.execute(() => location.href), "sorvane://localhost/index.html");
     assert.deepEqual(site.requests, []);
@@ -156,17 +182,7 @@ describe("the command bridge and navigation boundary", () => {
 
   test("a page in the PDF viewer gets no answer and cannot take the viewer to a foreign page", async () => {
     const page = `<!doctype html><a id="out" href="${site.origin}/from-viewer">foreign</a>`;
-    await app.execute((page) => {
-      window.open(URL.createObjectURL(new Blob([page], { type: "text/html" })), "_blank", "noopener,noreferrer");
-    }, page);
-    let viewer;
-    for (let attempt = 0; !viewer && attempt < 50; attempt++) {
-      viewer = (await app.call("GET", "/window/handles")).find((handle) => handle !== mainWindow);
-      if (!viewer) await sleep(100);
-    }
-    assert.ok(viewer, "the viewer window opened");
-    await app.call("POST", "/window", { handle: viewer });
-    try {
+    await inViewer(app, mainWindow, { base64: Buffer.from(page).toString("base64"), type: "text/html" }, async () => {
       await app.waitFor(() => document.getElementById("out") !== null);
       assert.deepEqual(await app.executeAsync(probeCommands, allCalls("viewer")), []);
       await app.click("#out");
@@ -175,10 +191,7 @@ describe("the command bridge and navigation boundary", () => {
       }, site.origin);
       await sleep(1000);
       assert.match(await app.execute(() => location.href), /^blob:sorvane:\/\/localhost\//);
-    } finally {
-      await app.call("DELETE", "/window");
-      await app.call("POST", "/window", { handle: mainWindow });
-    }
+    });
     assert.deepEqual(site.requests, []);
     assert.deepEqual(openedAddresses().slice(3), [`${site.origin}/followed`, `${site.origin}/from-viewer`]);
     assert.deepEqual(queryDatabase(database, "SELECT value FROM app_settings WHERE key = 'probe'"), []);
@@ -186,24 +199,11 @@ describe("the command bridge and navigation boundary", () => {
 
   test("the viewer still shows a stored PDF", async () => {
     const pdf = readFileSync(join(import.meta.dirname, "../fixtures/pdf/article-issue-year.pdf")).toString("base64");
-    await app.execute((pdf) => {
-      const bytes = Uint8Array.from(atob(pdf), (c) => c.charCodeAt(0));
-      window.open(URL.createObjectURL(new Blob([bytes], { type: "application/pdf" })), "_blank", "noopener,noreferrer");
-    }, pdf);
-    let viewer;
-    for (let attempt = 0; !viewer && attempt < 50; attempt++) {
-      viewer = (await app.call("GET", "/window/handles")).find((handle) => handle !== mainWindow);
-      if (!viewer) await sleep(100);
-    }
-    await app.call("POST", "/window", { handle: viewer });
-    try {
+    await inViewer(app, mainWindow, { base64: pdf, type: "application/pdf" }, async () => {
       await app.waitFor(() => document.querySelector("iframe") !== null);
       await app.call("POST", "/frame", { id: { [ELEMENT]: await app.find("iframe") } });
       const text = await app.waitFor(() => document.querySelector(".textLayer")?.textContent, { timeout: 20000 });
       assert.match(text, /介護者の孤立に関する質的研究/);
-    } finally {
-      await app.call("DELETE", "/window");
-      await app.call("POST", "/window", { handle: mainWindow });
-    }
+    });
   });
 });

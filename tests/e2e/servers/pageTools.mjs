@@ -198,9 +198,10 @@ export async function stopApp(app) {
   let blocked = [];
   try {
     blocked = (await seen(app))?.blocked ?? [];
-  } finally {
-    await app.quit();
+  } catch {
+    // the program is already gone (a test killed it): there is nothing left to read
   }
+  await app.quit();
   // The journeys run under the interface's content security policy: nothing they need is blocked.
   if (blocked.length > 0) throw new Error(`the content security policy blocked: ${blocked.join(" | ")}`);
 }
