@@ -31,6 +31,19 @@ bool is_local_name(std::string_view name) {
   return name == "localhost" || name.ends_with(".localhost") || name.ends_with(".local");
 }
 
+bool is_local_address(const sockaddr& address) {
+  if (address.sa_family == AF_INET) {
+    return is_local_ipv4(ntohl(reinterpret_cast<const sockaddr_in&>(address).sin_addr.s_addr));
+  }
+  if (address.sa_family == AF_INET6) {
+    const auto& bytes = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr.s6_addr;
+    url::Ipv6Address pieces{};
+    for (int i = 0; i < 8; ++i) pieces[i] = static_cast<std::uint16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+    return is_local_ipv6(pieces);
+  }
+  return true;  // a family the reader never means to use
+}
+
 }  // namespace
 
 bool is_local_host(std::string_view host) {
@@ -43,19 +56,6 @@ bool is_local_host(std::string_view host) {
     return !address || is_local_ipv4(*address);
   }
   return is_local_name(host);
-}
-
-bool is_local_address(const sockaddr& address) {
-  if (address.sa_family == AF_INET) {
-    return is_local_ipv4(ntohl(reinterpret_cast<const sockaddr_in&>(address).sin_addr.s_addr));
-  }
-  if (address.sa_family == AF_INET6) {
-    const auto& bytes = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr.s6_addr;
-    url::Ipv6Address pieces{};
-    for (int i = 0; i < 8; ++i) pieces[i] = static_cast<std::uint16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
-    return is_local_ipv6(pieces);
-  }
-  return true;  // a family the reader never means to use
 }
 
 bool may_connect(const sockaddr& address, const LoopbackAllowance& allowance) {

@@ -19,9 +19,8 @@ struct LoopbackAllowance {
 // local: university intranets serve repositories there.
 // `host` is a URL parser's serialised host (lower case, IPv6 in brackets).
 bool is_local_host(std::string_view host);
-bool is_local_address(const sockaddr& address);
 
-// Whether the reader may open a connection to the address.
+// Whether the reader may open a connection to the address: not to a local one, unless allowed.
 bool may_connect(const sockaddr& address, const LoopbackAllowance& allowance);
 
 }  // namespace sorvane::pagereader

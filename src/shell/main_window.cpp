@@ -42,14 +42,20 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   return TRUE;
 }
 
+std::string requested_uri(WebKitNavigationAction* action) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  return request ? webkit_uri_request_get_uri(request) : "";
+}
+
+bool is_web_address(const std::string& uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
+
 // A frame's document stays within the private origin; a web link the user follows opens in the
 // system browser instead, and every other address is refused.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
+  const std::string uri = requested_uri(action);
   const bool followed_link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
                              webkit_navigation_action_is_user_gesture(action);
   switch (facilities::judge_navigation(uri, kPrivateOrigin, followed_link)) {
@@ -64,13 +70,6 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
-
-std::string requested_uri(WebKitNavigationAction* action) {
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  return request ? webkit_uri_request_get_uri(request) : "";
-}
-
-bool is_web_address(const std::string& uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
 
 // A new window of the PDF viewer: web addresses go to the system browser, nothing else opens.
 GtkWidget* on_viewer_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
