@@ -1,6 +1,7 @@
 #include "http/client.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -31,16 +32,17 @@ bool is_followed_redirect(long status) { return status >= 300 && status <= 399; 
 struct Transfer {
   std::size_t max_body_bytes;
   BodyPolicy policy;
+  bool following;
   long status = 0;
   bool head_complete = false;
-  bool has_location = false;
+  std::optional<std::string> location;
   std::optional<std::string> content_type;
   std::string body;
   bool body_too_large = false;
   bool body_skipped = false;
 
   bool final_head_arrived() const {
-    return head_complete && status >= 200 && !(has_location && is_followed_redirect(status));
+    return head_complete && status >= 200 && !(following && location && is_followed_redirect(status));
   }
 };
 
@@ -49,7 +51,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   std::string_view line(data, size * count);
   if (starts_with_icase(line, "HTTP/")) {
     transfer.head_complete = false;
-    transfer.has_location = false;
+    transfer.location.reset();
     transfer.content_type.reset();
     std::size_t space = line.find(' ');
     transfer.status = space == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
@@ -58,7 +60,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   } else if (starts_with_icase(line, "content-type:")) {
     if (!transfer.content_type) transfer.content_type = std::string(trim_ows(line.substr(13)));
   } else if (starts_with_icase(line, "location:")) {
-    transfer.has_location = true;
+    if (!transfer.location) transfer.location = std::string(trim_ows(line.substr(9)));
   }
   return size * count;
 }
@@ -78,6 +80,20 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return length;
 }
 
+struct Guard {
+  std::function<bool(const sockaddr&)> allows;
+  bool refused = false;
+};
+
+curl_socket_t open_guarded_socket(void* user, curlsocktype, curl_sockaddr* address) {
+  auto& guard = *static_cast<Guard*>(user);
+  if (!guard.allows(address->addr)) {
+    guard.refused = true;
+    return CURL_SOCKET_BAD;
+  }
+  return socket(address->family, address->socktype, address->protocol);
+}
+
 void init_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -90,6 +106,8 @@ struct Client::Handle {
   curl_slist* connect_to = nullptr;
   curl_slist* request_headers = nullptr;
   std::size_t max_body_bytes = kMaxBodyBytes;
+  bool follow_redirects = true;
+  std::unique_ptr<Guard> guard;
   char error_buffer[CURL_ERROR_SIZE] = {};
 
   ~Handle() {
@@ -116,6 +134,7 @@ std::variant<Client, Failure> Client::create(const ClientSettings& settings) {
   handle->easy = curl_easy_init();
   if (handle->easy == nullptr) return Failure{"cannot create an HTTP client handle"};
   handle->max_body_bytes = settings.max_body_bytes;
+  handle->follow_redirects = settings.follow_redirects;
   for (const auto& entry : settings.connect_to) {
     curl_slist* grown = curl_slist_append(handle->connect_to, entry.c_str());
     if (grown == nullptr) return Failure{"out of memory while configuring the HTTP client"};
@@ -130,13 +149,18 @@ std::variant<Client, Failure> Client::create(const ClientSettings& settings) {
   set(CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM-based resolver time-outs
   set(CURLOPT_USERAGENT, settings.user_agent.c_str());
   set(CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count()));
-  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_FOLLOWLOCATION, settings.follow_redirects ? 1L : 0L);
   set(CURLOPT_MAXREDIRS, settings.max_redirects);
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   set(CURLOPT_PATH_AS_IS, 1L);  // the URL parser has already normalised the path
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (handle->connect_to != nullptr) set(CURLOPT_CONNECT_TO, handle->connect_to);
+  if (settings.address_guard) {
+    handle->guard = std::make_unique<Guard>(Guard{settings.address_guard});
+    set(CURLOPT_OPENSOCKETFUNCTION, open_guarded_socket);
+    set(CURLOPT_OPENSOCKETDATA, handle->guard.get());
+  }
   set(CURLOPT_HEADERFUNCTION, on_header);
   set(CURLOPT_WRITEFUNCTION, on_body);
   if (code != CURLE_OK) return Failure{handle->describe(code)};
@@ -150,7 +174,8 @@ std::variant<Response, Failure> Client::get(const std::string& url, std::string_
   handle_->request_headers = curl_slist_append(nullptr, ("Accept: " + std::string(accept)).c_str());
   if (handle_->request_headers == nullptr) return Failure{"out of memory while building the request"};
 
-  Transfer transfer{handle_->max_body_bytes, policy};
+  Transfer transfer{handle_->max_body_bytes, policy, handle_->follow_redirects};
+  if (handle_->guard) handle_->guard->refused = false;
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle_->request_headers);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
@@ -159,7 +184,7 @@ std::variant<Response, Failure> Client::get(const std::string& url, std::string_
   if (code == CURLE_OK) code = curl_easy_perform(easy);
 
   bool answered = code == CURLE_OK || (code != CURLE_TOO_MANY_REDIRECTS && transfer.final_head_arrived());
-  if (!answered) return Failure{handle_->describe(code)};
+  if (!answered) return Failure{handle_->describe(code), code == CURLE_COULDNT_CONNECT && handle_->guard && handle_->guard->refused};
 
   Response response;
   long status = 0;
@@ -170,6 +195,7 @@ std::variant<Response, Failure> Client::get(const std::string& url, std::string_
   curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective_url);
   response.final_url = effective_url != nullptr ? effective_url : url;
   curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &response.redirects_followed);
+  if (!handle_->follow_redirects && is_followed_redirect(response.status)) response.location = std::move(transfer.location);
   if (code == CURLE_OK || transfer.body_skipped) {
     if (code == CURLE_OK) response.body = std::move(transfer.body);
     return response;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +25,11 @@ struct ClientSettings {
   // libcurl CONNECT_TO entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT"); tests use them to
   // reach loopback servers under ordinary host names.
   std::vector<std::string> connect_to;
+  // Off: a redirect is the answer, with its Location, for the caller to judge and follow.
+  bool follow_redirects = true;
+  // Asked before every connection is opened, with the address it would go to; a refusal ends
+  // the request with a Failure marked address_refused.
+  std::function<bool(const sockaddr& address)> address_guard;
 };
 
 // The final answer after redirects.
@@ -30,6 +38,7 @@ struct Response {
   std::optional<std::string> content_type;  // raw header value, OWS trimmed; nullopt when absent
   std::string final_url;                    // as libcurl reports it
   long redirects_followed = 0;
+  std::optional<std::string> location;      // the Location header of a redirect left unfollowed
   std::string body;                         // raw bytes; empty when body_error is set
   std::optional<std::string> body_error;    // the body could not be read whole
 };
@@ -37,6 +46,7 @@ struct Response {
 // No answer head arrived: resolution, connection, TLS, time-out, too many redirects, bad URL.
 struct Failure {
   std::string description;
+  bool address_refused = false;  // the address guard refused every address of the host
 };
 
 enum class BodyPolicy { always, success_only };  // success_only: a non-2xx body is not read

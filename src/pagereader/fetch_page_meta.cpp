@@ -21,40 +21,60 @@ std::string ascii_lower(std::string text) {
   return text;
 }
 
-// Compared on the parser's canonical host, so 127.1, 0x7f000001 or [0:0::1] are caught as well.
-bool is_local_host(std::string_view host) {
-  return host == "localhost" || host.ends_with(".local") || host == "127.0.0.1" || host == "[::1]";
+constexpr const char* kLocalRefusal = "local addresses are not allowed";
+
+bool is_redirect(std::uint16_t status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::string serialised(const std::string& url) {
-  auto parsed = url::parse(url);
-  return parsed ? parsed->href() : url;
+bool is_web_scheme(const url::Url& url) { return url.scheme == "http" || url.scheme == "https"; }
+
+std::string request_target(url::Url url) {
+  url.fragment.reset();
+  return url.href();
 }
 
 }  // namespace
 
-proxy::ApiResponse fetch_page_meta(std::string_view page_url, http::Client& client) {
-  std::optional<url::Url> parsed = url::parse(page_url);
-  if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) {
-    return proxy::plain_text(400, "http(s) URL is required");
+proxy::ApiResponse fetch_page_meta(std::string_view page_url, http::ClientSettings settings,
+                                   const LoopbackAllowance& allowance) {
+  std::optional<url::Url> current = url::parse(page_url);
+  if (!current || !is_web_scheme(*current)) return proxy::plain_text(400, "http(s) URL is required");
+  const std::string requested_host = ascii_lower(current->host.value_or(""));
+  if (is_local_host(requested_host)) return proxy::plain_text(400, kLocalRefusal);
+
+  // Redirects are followed here, not by libcurl, so that every target is judged before it is asked.
+  const long max_redirects = settings.max_redirects;
+  settings.follow_redirects = false;
+  settings.address_guard = [allowance](const sockaddr& address) { return may_connect(address, allowance); };
+  auto created = http::Client::create(settings);
+  if (auto* failure = std::get_if<http::Failure>(&created)) return proxy::plain_text(500, failure->description);
+  http::Client& client = std::get<http::Client>(created);
+
+  for (long redirects = 0;; ++redirects) {
+    auto outcome = client.get(request_target(*current), kAcceptHtml, http::BodyPolicy::success_only);
+    if (auto* failure = std::get_if<http::Failure>(&outcome)) {
+      return proxy::plain_text(failure->address_refused ? 400 : 502,
+                               failure->address_refused ? kLocalRefusal : failure->description);
+    }
+    http::Response& response = std::get<http::Response>(outcome);
+    if (is_redirect(response.status) && response.location) {
+      if (redirects == max_redirects) return proxy::plain_text(502, "more than " + std::to_string(max_redirects) + " redirects");
+      std::optional<url::Url> target = url::parse(*response.location, &*current);
+      if (!target || !is_web_scheme(*target)) return proxy::plain_text(502, "redirect to an address that is not http(s)");
+      if (is_local_host(target->host.value_or(""))) return proxy::plain_text(400, kLocalRefusal);
+      current = std::move(target);
+      continue;
+    }
+    if (response.status < 200 || response.status > 299) {
+      return proxy::plain_text(response.status, "Page returned " + std::to_string(response.status));
+    }
+    if (response.body_error) return proxy::plain_text(502, *response.body_error);
+
+    HtmlDocument page(http::decode_body(response.body, response.content_type));
+    PageMeta meta = page_meta_from(collect_meta_tags(page), title_text(page), request_target(*current), requested_host);
+    return proxy::ApiResponse{200, "application/json; charset=utf-8", meta.to_json()};
   }
-  std::string requested_host = ascii_lower(parsed->host.value_or(""));
-  if (is_local_host(requested_host)) return proxy::plain_text(400, "local addresses are not allowed");
-
-  url::Url request = *parsed;
-  request.fragment.reset();
-  auto outcome = client.get(request.href(), kAcceptHtml, http::BodyPolicy::success_only);
-  if (auto* failure = std::get_if<http::Failure>(&outcome)) return proxy::plain_text(502, failure->description);
-
-  http::Response& response = std::get<http::Response>(outcome);
-  if (response.status < 200 || response.status > 299) {
-    return proxy::plain_text(response.status, "Page returned " + std::to_string(response.status));
-  }
-  if (response.body_error) return proxy::plain_text(502, *response.body_error);
-
-  HtmlDocument page(http::decode_body(response.body, response.content_type));
-  PageMeta meta = page_meta_from(collect_meta_tags(page), title_text(page), serialised(response.final_url), requested_host);
-  return proxy::ApiResponse{200, "application/json; charset=utf-8", meta.to_json()};
 }
 
 }  // namespace sorvane::pagereader

@@ -29,10 +29,8 @@ Upstreams Upstreams::production() {
                    "https://api.crossref.org"};
 }
 
-RouteProxy::RouteProxy(Upstreams upstreams, Timeouts timeouts) : RouteProxy(std::move(upstreams), timeouts, {}) {}
-
-RouteProxy::RouteProxy(Upstreams upstreams, Timeouts timeouts, std::vector<std::string> connect_to)
-    : upstreams_(std::move(upstreams)), timeouts_(timeouts), connect_to_(std::move(connect_to)) {}
+RouteProxy::RouteProxy(Upstreams upstreams, Timeouts timeouts, TestRoutes test_routes)
+    : upstreams_(std::move(upstreams)), timeouts_(timeouts), test_routes_(std::move(test_routes)) {}
 
 ApiResponse RouteProxy::api_get(std::string_view path) const {
   std::optional<url::Url> parsed = url::parse("http://localhost" + std::string(path));
@@ -45,15 +43,15 @@ ApiResponse RouteProxy::api_get(std::string_view path) const {
   http::ClientSettings settings;
   settings.user_agent = kUserAgent;
   settings.total_timeout = page_meta ? timeouts_.page_meta : timeouts_.other;
-  settings.connect_to = connect_to_;
+  settings.connect_to = test_routes_.connect_to;
+  if (page_meta) {
+    auto page_url = query.find("url");
+    return pagereader::fetch_page_meta(page_url == query.end() ? std::string_view() : page_url->second, settings,
+                                       {test_routes_.page_reader_loopback_ports});
+  }
   auto created = http::Client::create(settings);
   if (auto* failure = std::get_if<http::Failure>(&created)) return plain_text(500, failure->description);
   http::Client& client = std::get<http::Client>(created);
-
-  if (page_meta) {
-    auto page_url = query.find("url");
-    return pagereader::fetch_page_meta(page_url == query.end() ? std::string_view() : page_url->second, client);
-  }
 
   auto target = upstream_url(route_path, query, parsed->query, upstreams_);
   if (auto* answer = std::get_if<ApiResponse>(&target)) return std::move(*answer);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +21,16 @@ struct Timeouts {
   std::chrono::milliseconds page_meta{18000}, other{10000};
 };
 
+// How tests reach their loopback servers under ordinary host names; the installed program has none.
+struct TestRoutes {
+  std::vector<std::string> connect_to;  // libcurl CONNECT_TO entries applied to every request
+  // The page reader refuses loopback addresses, even behind a route, except 127.0.0.1 on these ports.
+  std::set<std::uint16_t> page_reader_loopback_ports;
+};
+
 class RouteProxy {
  public:
-  explicit RouteProxy(Upstreams upstreams, Timeouts timeouts = {});
-  // libcurl CONNECT_TO entries applied to every request; lets tests reach loopback servers
-  // under ordinary host names (the page reader refuses loopback addresses themselves).
-  RouteProxy(Upstreams upstreams, Timeouts timeouts, std::vector<std::string> connect_to);
+  explicit RouteProxy(Upstreams upstreams, Timeouts timeouts = {}, TestRoutes test_routes = {});
 
   // Blocking and thread-safe: every call builds its own HTTP client.
   ApiResponse api_get(std::string_view path) const;
@@ -32,7 +38,7 @@ class RouteProxy {
  private:
   Upstreams upstreams_;
   Timeouts timeouts_;
-  std::vector<std::string> connect_to_;
+  TestRoutes test_routes_;
 };
 
 }  // namespace sorvane::proxy

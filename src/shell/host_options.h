@@ -21,7 +21,7 @@ struct HostOptions {
   std::optional<std::filesystem::path> open_log;       // records addresses instead of opening them
   std::string start_page = kStartPage;
   bool report_load = false;                            // prints the time of the first finished load
-  std::vector<std::string> connect_to;                 // host:port:address:port routes to loopback servers
+  proxy::TestRoutes test_routes;                       // connect-to routes and the page reader's loopback ports
 };
 
 // The per-user folders of the installed program, from the desktop's base directories.

@@ -9,6 +9,7 @@
 #include "app_config.h"
 #include "embedded_assets.h"
 #include "external_open.h"
+#include "navigation_rule.h"
 #include "page_channel.h"
 #include "page_scripts.h"
 #include "private_origin.h"
@@ -41,17 +42,58 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   return TRUE;
 }
 
-// Web addresses go to the system browser; an object address (a stored PDF) opens in a window
-// of our own web view, which shows PDFs itself.
-GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
+std::string requested_uri(WebKitNavigationAction* action) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
-  if (uri.starts_with("http://") || uri.starts_with("https://")) {
-    open_externally(uri, static_cast<const HostOptions*>(data)->open_log);
-    return nullptr;
+  return request ? webkit_uri_request_get_uri(request) : "";
+}
+
+bool is_web_address(const std::string& uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
+
+// A frame's document stays within the private origin; a web link the user follows opens in the
+// system browser instead, and every other address is refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const std::string uri = requested_uri(action);
+  const bool followed_link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                             webkit_navigation_action_is_user_gesture(action);
+  switch (facilities::judge_navigation(uri, kPrivateOrigin, followed_link)) {
+    case facilities::Navigation::stay:
+      return FALSE;
+    case facilities::Navigation::open_outside:
+      open_externally(uri, static_cast<const HostOptions*>(data)->open_log);
+      break;
+    case facilities::Navigation::refuse:
+      break;
   }
-  if (!uri.starts_with("blob:sorvane://localhost/")) return nullptr;
-  GtkWidget* viewer = webkit_web_view_new_with_related_view(view);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// A new window of the PDF viewer: web addresses go to the system browser, nothing else opens.
+GtkWidget* on_viewer_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  const std::string uri = requested_uri(action);
+  if (is_web_address(uri)) open_externally(uri, static_cast<const HostOptions*>(data)->open_log);
+  return nullptr;
+}
+
+// The PDF viewer shows a stored PDF in a window of its own. Its pages get no page scripts and
+// no channel to the host: a link in the PDF must not lead a foreign page to the commands.
+GtkWidget* create_viewer(WebKitWebView* view, const HostOptions& options) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  GtkWidget* viewer = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, "user-content-manager", content,
+                                              "settings", settings, "is-controlled-by-automation",
+                                              webkit_web_view_is_controlled_by_automation(view), nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  auto* data = const_cast<HostOptions*>(&options);
+  g_signal_connect(viewer, "decide-policy", G_CALLBACK(on_decide_policy), data);
+  g_signal_connect(viewer, "create", G_CALLBACK(on_viewer_create), data);
+
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 900, 760);
   gtk_window_set_title(GTK_WINDOW(window), kProductName);
@@ -65,6 +107,18 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
                    }),
                    window);
   return viewer;
+}
+
+// Web addresses go to the system browser; an object address (a stored PDF) opens in the viewer.
+GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
+  const auto& options = *static_cast<const HostOptions*>(data);
+  const std::string uri = requested_uri(action);
+  if (is_web_address(uri)) {
+    open_externally(uri, options.open_log);
+    return nullptr;
+  }
+  if (!uri.starts_with("blob:sorvane://localhost/")) return nullptr;
+  return create_viewer(view, options);
 }
 
 // A download lands in the download folder under its suggested name; when that folder is
@@ -132,10 +186,11 @@ MainWindow create_main_window(WebKitWebContext* context, const HostOptions& opti
                                             "settings", settings, "is-controlled-by-automation",
                                             options.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
+  connect_page_channel(content, commands);
   g_object_unref(content);
-  connect_page_channel(view, content, commands);
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), const_cast<HostOptions*>(&options));
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), const_cast<HostOptions*>(&options));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window, "main");

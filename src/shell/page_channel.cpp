@@ -7,15 +7,26 @@
 #include <thread>
 
 #include "main_loop.h"
+#include "page_scripts.h"
 
 namespace sorvane::shell {
 
 namespace {
 
-struct Channel {
-  WebKitWebView* view;
-  const bridge::CommandBridge* commands;
-};
+// Scripts of the pages run in the default world; this one holds only the host's relay.
+constexpr const char* kHostScriptWorld = "sorvane-host";
+
+std::string text_property(JSCValue* object, const char* name) {
+  JSCValue* property = jsc_value_object_get_property(object, name);
+  std::string text;
+  if (jsc_value_is_string(property)) {
+    char* raw = jsc_value_to_string(property);
+    text = raw;
+    g_free(raw);
+  }
+  g_object_unref(property);
+  return text;
+}
 
 // Delivers one answer to the page's promise; the reply and its script context are kept alive
 // until then, whichever thread finishes the call.
@@ -42,41 +53,39 @@ bridge::Resolver resolver_for(WebKitScriptMessageReply* reply, JSCContext* conte
   return bridge::Resolver(std::move(deliver));
 }
 
-void dispatch_message(const Channel& channel, const std::string& page, const nlohmann::json& message,
+void dispatch_message(const bridge::CommandBridge& commands, const std::string& page, const nlohmann::json& message,
                       bridge::Resolver resolver) {
   if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
     resolver.reject("malformed call");
     return;
   }
   nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
-  channel.commands->invoke(page, {message["command"].get<std::string>(), std::move(args), std::move(resolver)});
+  commands.invoke(page, {message["command"].get<std::string>(), std::move(args), std::move(resolver)});
 }
 
 // Calls above this size (a backup archive on its way to the chosen folder) are parsed off the
 // GTK thread, so the window does not stall while a large library is saved.
 constexpr std::size_t kParseInlineLimit = 1 << 20;
 
+// Only the relay in the host's script world can post here; it names the document it serves.
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-  const auto* channel = static_cast<const Channel*>(data);
+  const auto* commands = static_cast<const bridge::CommandBridge*>(data);
   bridge::Resolver resolver = resolver_for(reply, jsc_value_get_context(value));
-  const char* uri = webkit_web_view_get_uri(channel->view);
-  std::string page = uri ? uri : "";
-
-  std::string text;
-  if (jsc_value_is_string(value)) {
-    char* raw = jsc_value_to_string(value);
-    text = raw;
-    g_free(raw);
+  if (!jsc_value_is_object(value)) {
+    resolver.reject("malformed call");
+    return TRUE;
   }
+  std::string page = text_property(value, "page");
+  std::string text = text_property(value, "call");
   if (text.size() <= kParseInlineLimit) {
-    dispatch_message(*channel, page, nlohmann::json::parse(text, nullptr, false), std::move(resolver));
+    dispatch_message(*commands, page, nlohmann::json::parse(text, nullptr, false), std::move(resolver));
     return TRUE;
   }
   auto pending = std::make_shared<bridge::Resolver>(std::move(resolver));
-  std::thread([channel, page = std::move(page), text = std::move(text), pending] {
+  std::thread([commands, page = std::move(page), text = std::move(text), pending] {
     auto message = std::make_shared<nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
-    post_to_main([channel, page, message, pending] {
-      dispatch_message(*channel, page, *message, std::move(*pending));
+    post_to_main([commands, page, message, pending] {
+      dispatch_message(*commands, page, *message, std::move(*pending));
     });
   }).detach();
   return TRUE;
@@ -84,11 +93,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
 }  // namespace
 
-void connect_page_channel(WebKitWebView* view, WebKitUserContentManager* content, const bridge::CommandBridge& commands) {
-  auto* channel = new Channel{view, &commands};
-  g_signal_connect_data(content, "script-message-with-reply-received::sorvane", G_CALLBACK(on_message), channel,
-                        [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); }, GConnectFlags(0));
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "sorvane", nullptr);
+void connect_page_channel(WebKitUserContentManager* content, const bridge::CommandBridge& commands) {
+  g_signal_connect(content, "script-message-with-reply-received::sorvane", G_CALLBACK(on_message),
+                   const_cast<bridge::CommandBridge*>(&commands));
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "sorvane", kHostScriptWorld);
+  WebKitUserScript* relay = webkit_user_script_new_for_world(page_scripts::bridge_relay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kHostScriptWorld,
+                                                             nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, relay);
+  webkit_user_script_unref(relay);
 }
 
 }  // namespace sorvane::shell

@@ -6,7 +6,9 @@
 
 namespace sorvane::shell {
 
-// Carries the page's calls to the command bridge and its answers back, on the GTK thread.
-void connect_page_channel(WebKitWebView* view, WebKitUserContentManager* content, const bridge::CommandBridge& commands);
+// Carries the calls of the interface's top document to the command bridge and the answers
+// back, on the GTK thread. The channel and its relay script live in a script world of their
+// own in the top frame, so neither subframes nor the pages' own scripts reach the channel.
+void connect_page_channel(WebKitUserContentManager* content, const bridge::CommandBridge& commands);
 
 }  // namespace sorvane::shell

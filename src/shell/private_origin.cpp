@@ -18,6 +18,14 @@ void finish_with_error(WebKitURISchemeRequest* request, GQuark domain, int code,
   g_error_free(error);
 }
 
+// Everything the interface loads comes from its own origin. The PDF reader and the OCR engine
+// compile WebAssembly and may start workers from blobs; pages, images and the PDF reader's
+// fonts are made as blobs and data addresses. No frame of another origin, no plug-in.
+constexpr const char* kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self' blob:; style-src 'self'; "
+    "img-src 'self' blob: data:; font-src 'self' blob: data:; connect-src 'self' blob: data:; media-src 'self' blob:; "
+    "frame-src 'self'; object-src 'none'; base-uri 'self'; form-action 'none'; frame-ancestors 'self'";
+
 void finish_with_bytes(WebKitURISchemeRequest* request, const assets::AssetEntry& entry, std::string bytes) {
   const gsize size = bytes.size();
   auto* owned = new std::string(std::move(bytes));
@@ -31,6 +39,7 @@ void finish_with_bytes(WebKitURISchemeRequest* request, const assets::AssetEntry
   soup_message_headers_append(headers, "Content-Type", std::string(assets::content_type_for(entry.path)).c_str());
   soup_message_headers_append(headers, "Content-Length", std::to_string(size).c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

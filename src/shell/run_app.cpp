@@ -67,7 +67,7 @@ struct Host {
   WebKitWebContext* context = nullptr;
   MainWindow main{};
   explicit Host(const HostOptions& host_options)
-      : options(host_options), proxy(host_options.upstreams, {}, host_options.connect_to) {}
+      : options(host_options), proxy(host_options.upstreams, {}, host_options.test_routes) {}
 };
 
 // Creates the window "main" once, when the loop starts or when a driver asks for it first.

@@ -1,6 +1,9 @@
 // The same host as the installed program, with its folders, upstream origins and WebDriver
 // access taken from the command line, for end-to-end tests only.
+#include <charconv>
+#include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +15,15 @@ namespace {
 constexpr const char* kUsage =
     "usage: sorvane-test-host --profile DIR --config DIR [--downloads DIR] [--choose-folder DIR]\n"
     "       [--open-log FILE] [--start-page URL] [--report-load] [--automation]\n"
-    "       [--ndl URL] [--cinii URL] [--jstage URL] [--crossref URL] [--connect-to HOST:PORT:ADDR:PORT]...\n";
+    "       [--ndl URL] [--cinii URL] [--jstage URL] [--crossref URL] [--connect-to HOST:PORT:ADDR:PORT]...\n"
+    "       [--reader-loopback-port PORT]...\n";
+
+std::optional<std::uint16_t> loopback_port(const std::string& text) {
+  std::uint16_t port = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port == 0) return std::nullopt;
+  return port;
+}
 
 }  // namespace
 
@@ -49,7 +60,14 @@ int main(int argc, char** argv) {
     } else if (flag == "--start-page") {
       options.start_page = value;
     } else if (flag == "--connect-to") {
-      options.connect_to.push_back(value);
+      options.test_routes.connect_to.push_back(value);
+    } else if (flag == "--reader-loopback-port") {
+      const auto port = loopback_port(value);
+      if (!port) {
+        std::cerr << kUsage;
+        return 2;
+      }
+      options.test_routes.page_reader_loopback_ports.insert(*port);
     } else if (flag == "--ndl") {
       options.upstreams.ndl = value;
     } else if (flag == "--cinii") {

@@ -2,6 +2,7 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { buildDir, freshFolders, launchApp } from "./webdriver.mjs";
@@ -9,13 +10,36 @@ import { buildDir, freshFolders, launchApp } from "./webdriver.mjs";
 describe("the application window", () => {
   const folders = freshFolders();
   const openLog = join(folders.root, "opened.txt");
+  // Two loopback servers stand in for web sites; the page reader may reach only the first.
+  const sites = [];
   let app;
   before(async () => {
     mkdirSync(folders.downloads, { recursive: true });
-    app = await launchApp({ folders, extraArgs: ["--open-log", openLog] });
+    for (const title of ["allowed site", "unlisted site"]) {
+      const site = { requests: 0 };
+      site.server = createServer((request, response) => {
+        site.requests++;
+        response.writeHead(200, { "content-type": "text/html; charset=utf-8" });
+        response.end(`<title>${title}</title>`);
+      });
+      await new Promise((done) => site.server.listen(0, "127.0.0.1", done));
+      site.port = site.server.address().port;
+      sites.push(site);
+    }
+    const [allowed, unlisted] = sites;
+    app = await launchApp({
+      folders,
+      extraArgs: [
+        "--open-log", openLog,
+        "--connect-to", `journal.example:80:127.0.0.1:${allowed.port}`,
+        "--connect-to", `other.example:80:127.0.0.1:${unlisted.port}`,
+        "--reader-loopback-port", String(allowed.port),
+      ],
+    });
   });
   after(async () => {
     await app?.quit();
+    for (const site of sites) await new Promise((done) => site.server.close(done));
     folders.remove();
   });
 
@@ -52,13 +76,22 @@ describe("the application window", () => {
       const answers = {};
       for (const path of ["/no/such/page", "/favicon.svg", "/index.html"]) {
         const response = await fetch(path);
-        answers[path] = { type: response.headers.get("content-type"), start: (await response.text()).slice(0, 15) };
+        answers[path] = {
+          type: response.headers.get("content-type"),
+          policy: response.headers.get("content-security-policy"),
+          start: (await response.text()).slice(0, 15),
+        };
       }
       return answers;
     });
     assert.equal(served["/no/such/page"].type, "text/html");
     assert.equal(served["/no/such/page"].start, "<!doctype html>");
     assert.equal(served["/favicon.svg"].type, "image/svg+xml");
+    for (const { policy } of Object.values(served)) {
+      assert.match(policy, /(^|; )default-src 'self'(;|$)/);
+      assert.match(policy, /(^|; )frame-src 'self'(;|$)/);
+      assert.match(policy, /(^|; )script-src 'self' 'wasm-unsafe-eval'(;|$)/);
+    }
   });
 
   test("answers api_get as a task and rejects names it does not know", async () => {
@@ -86,6 +119,17 @@ describe("the application window", () => {
     assert.match(calls.unknownFacility.error, /not allowed/);
   });
 
+  test("reaches a loopback server through the page reader only on a port the test host allows", async () => {
+    const read = (url) =>
+      app.executeAsync((url) => window.__SORVANE_BRIDGE__.invoke("api_get", { path: `/api/page-meta?url=${encodeURIComponent(url)}` }), url);
+    const allowed = await read("http://journal.example/article");
+    assert.equal(allowed.status, 200, allowed.body);
+    assert.equal(JSON.parse(allowed.body).title, "allowed site");
+    const unlisted = await read("http://other.example/article");
+    assert.deepEqual([unlisted.status, unlisted.body], [400, "local addresses are not allowed"]);
+    assert.deepEqual(sites.map((site) => site.requests), [1, 0]);
+  });
+
   test("sends qualifying new-window links to the desktop and leaves the rest alone", async () => {
     const results = await app.executeAsync(async () => {
       const cases = [
@@ -96,29 +140,37 @@ describe("the application window", () => {
         { href: "ftp://files.example/", target: "_blank" },
         { href: "file:///etc/passwd", target: "_blank" },
       ];
-      return cases.map((c) => {
+      // Listens on the document, so it hears each click after the handler on the body has decided.
+      let prevented;
+      const afterHandler = (event) => {
+        prevented = event.defaultPrevented;
+        event.preventDefault(); // keep the test page from navigating whatever the handler decided
+      };
+      document.addEventListener("click", afterHandler);
+      const outcomes = cases.map((c) => {
         const link = document.createElement("a");
         link.href = c.href;
         if (c.target) link.target = c.target;
-        link.addEventListener("click", (event) => {
-          // keep the test page from navigating whatever the handler decided
-          link.dataset.prevented = String(event.defaultPrevented);
-          event.preventDefault();
-        });
         const inner = document.createElement(c.picture ? "img" : "span");
         link.appendChild(inner);
         document.body.appendChild(link);
+        prevented = undefined;
         inner.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true }));
-        const prevented = link.dataset.prevented;
         link.remove();
-        return { href: c.href, prevented };
+        return { href: c.href, stopped: prevented };
       });
+      document.removeEventListener("click", afterHandler);
+      return outcomes;
     });
-    // The handler listens on the body, after the link's own listener: read the open log instead.
+    // A bare "mailto:" is stopped by the page's handler, and then refused by the host.
+    assert.deepEqual(
+      results.filter((r) => r.stopped).map((r) => r.href),
+      ["https://cir.nii.ac.jp/all?q=x", "http://scholar.example/?q=y", "mailto:"],
+    );
+    assert.deepEqual(results.map((r) => typeof r.stopped), Array(6).fill("boolean"));
     await new Promise((r) => setTimeout(r, 500));
     const opened = existsSync(openLog) ? readFileSync(openLog, "utf8").trim().split("\n") : [];
     assert.deepEqual(opened, ["https://cir.nii.ac.jp/all?q=x", "http://scholar.example/?q=y"]);
-    assert.equal(results.length, 6);
   });
 });
 

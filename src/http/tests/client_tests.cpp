@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+
 #include <set>
 
 #include "testing/loopback_server.h"
@@ -231,6 +233,52 @@ TEST(HttpClient, ConnectToRoutesNamedHostsToLoopback) {
   EXPECT_EQ(response.final_url, "http://journal.example/page");
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].header("Host"), "journal.example");
+}
+
+TEST(HttpClient, UnfollowedRedirectIsTheAnswerWithItsLocation) {
+  LoopbackServer server([](const Request&) {
+    Reply reply = testing::redirect(302, "  /next?x=1 ");
+    reply.body = "moved";
+    return reply;
+  });
+  ClientSettings settings;
+  settings.follow_redirects = false;
+  auto client = std::get<Client>(Client::create(settings));
+  for (BodyPolicy policy : {BodyPolicy::always, BodyPolicy::success_only}) {
+    Response response = expect_response(client.get(server.origin() + "/a", "*/*", policy));
+    EXPECT_EQ(response.status, 302);
+    EXPECT_EQ(response.location, "/next?x=1");
+    EXPECT_EQ(response.redirects_followed, 0);
+  }
+  EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST(HttpClient, AddressGuardSeesTheRoutedAddressAndCanRefuseIt) {
+  LoopbackServer server([](const Request&) { return Reply{}; });
+  std::vector<std::uint16_t> ports_asked;
+  ClientSettings settings;
+  settings.connect_to = {"::127.0.0.1:" + std::to_string(server.port())};
+  bool allow = true;
+  settings.address_guard = [&](const sockaddr& address) {
+    EXPECT_EQ(address.sa_family, AF_INET);
+    ports_asked.push_back(ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port));
+    return allow;
+  };
+  auto allowed = std::get<Client>(Client::create(settings));
+  EXPECT_EQ(expect_response(allowed.get("http://site.example/", "*/*")).status, 200);
+
+  allow = false;
+  auto refused = std::get<Client>(Client::create(settings));
+  auto outcome = refused.get("http://site.example/", "*/*");
+  ASSERT_TRUE(std::holds_alternative<Failure>(outcome));
+  EXPECT_TRUE(std::get<Failure>(outcome).address_refused);
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(ports_asked, (std::vector<std::uint16_t>{server.port(), server.port()}));
+
+  auto unguarded = make_client();
+  auto closed = unguarded.get("http://127.0.0.1:" + std::to_string(testing::unused_loopback_port()) + "/", "*/*");
+  ASSERT_TRUE(std::holds_alternative<Failure>(closed));
+  EXPECT_FALSE(std::get<Failure>(closed).address_refused) << "a refused connection is not the guard's refusal";
 }
 
 }  // namespace

@@ -16,18 +16,20 @@ using testing::Request;
 
 constexpr const char* kPlain = "text/plain; charset=utf-8";
 
-// Every host name reaches the loopback server, as a real name would reach its site.
-http::Client client_for(const LoopbackServer& server, std::chrono::milliseconds timeout = 5000ms) {
+// Every host name reaches the loopback server, as a real name would reach its site, and the
+// reader may connect to that server's port.
+http::ClientSettings routed_to(const LoopbackServer& server, std::chrono::milliseconds timeout = 5000ms) {
   http::ClientSettings settings;
   settings.user_agent = "ReaderTest/1.0";
   settings.total_timeout = timeout;
   settings.connect_to = {"::127.0.0.1:" + std::to_string(server.port())};
-  return std::get<http::Client>(http::Client::create(settings));
+  return settings;
 }
 
+LoopbackAllowance allowing(const LoopbackServer& server) { return {{server.port()}}; }
+
 proxy::ApiResponse fetch(const LoopbackServer& server, std::string_view url) {
-  http::Client client = client_for(server);
-  return fetch_page_meta(url, client);
+  return fetch_page_meta(url, routed_to(server), allowing(server));
 }
 
 Reply html(std::string body) { return testing::with_content_type("text/html; charset=utf-8", std::move(body)); }
@@ -38,6 +40,7 @@ nlohmann::json meta_json(const proxy::ApiResponse& response) {
   return response.status == 200 ? nlohmann::json::parse(response.body) : nlohmann::json::object();
 }
 
+// The loopback server stands behind every form: a form that slipped through would reach it.
 TEST(FetchPageMeta, RefusesNonHttpAndLocalUrlsBeforeSending) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "http(s) URL is required"},
@@ -57,6 +60,22 @@ TEST(FetchPageMeta, RefusesNonHttpAndLocalUrlsBeforeSending) {
       {"http://[::1]/", "local addresses are not allowed"},
       {"http://[0:0:0:0:0:0:0:1]:8080/", "local addresses are not allowed"},
       {"http://[0000::01]/", "local addresses are not allowed"},
+      {"http://127.0.0.2/", "local addresses are not allowed"},
+      {"http://127.255.255.254:8080/", "local addresses are not allowed"},
+      {"http://[::ffff:127.0.0.1]/", "local addresses are not allowed"},
+      {"http://[::ffff:7f01:203]/", "local addresses are not allowed"},
+      {"http://0.0.0.0/", "local addresses are not allowed"},
+      {"http://0/", "local addresses are not allowed"},
+      {"http://[::]/", "local addresses are not allowed"},
+      {"http://[::ffff:0.0.0.0]/", "local addresses are not allowed"},
+      {"http://169.254.169.254/latest/meta-data/", "local addresses are not allowed"},
+      {"http://[::ffff:169.254.0.1]/", "local addresses are not allowed"},
+      {"http://[fe80::1]/", "local addresses are not allowed"},
+      {"http://[febf:ffff::1]/", "local addresses are not allowed"},
+      {"http://x.localhost/", "local addresses are not allowed"},
+      {"http://a.b.LOCALHOST:3000/", "local addresses are not allowed"},
+      {"http://localhost./", "local addresses are not allowed"},
+      {"http://printer.local./", "local addresses are not allowed"},
   };
   LoopbackServer server([](const Request&) { return html("<title>reached</title>"); });
   for (const auto& [url, message] : cases) {
@@ -94,8 +113,7 @@ TEST(FetchPageMeta, ErrorStatusIsReportedWithoutReadingTheBody) {
     reply.stall_after_prefix = 3000ms;
     return reply;
   });
-  http::Client client = client_for(server, 1000ms);
-  proxy::ApiResponse response = fetch_page_meta("http://example.org/missing", client);
+  proxy::ApiResponse response = fetch_page_meta("http://example.org/missing", routed_to(server, 1000ms), allowing(server));
   EXPECT_EQ(response.status, 404);
   EXPECT_EQ(response.content_type, kPlain);
   EXPECT_EQ(response.body, "Page returned 404");
@@ -122,13 +140,12 @@ TEST(FetchPageMeta, TooManyRedirectsAndTransportFailuresAnswer502) {
   http::ClientSettings direct;
   direct.user_agent = "ReaderTest/1.0";
   http::ClientSettings to_closed_port = direct;
-  to_closed_port.connect_to = {"::127.0.0.1:" + std::to_string(testing::unused_loopback_port())};
-  auto refused_client = std::get<http::Client>(http::Client::create(to_closed_port));
-  proxy::ApiResponse refused = fetch_page_meta("http://refused.example/", refused_client);
+  const std::uint16_t closed_port = testing::unused_loopback_port();
+  to_closed_port.connect_to = {"::127.0.0.1:" + std::to_string(closed_port)};
+  proxy::ApiResponse refused = fetch_page_meta("http://refused.example/", to_closed_port, {{closed_port}});
   EXPECT_EQ(refused.status, 502);
-  auto unresolved_client = std::get<http::Client>(http::Client::create(direct));
   // A label longer than 63 bytes cannot be put into a DNS query, so resolution fails locally.
-  proxy::ApiResponse unresolved = fetch_page_meta("http://" + std::string(64, 'q') + ".example/", unresolved_client);
+  proxy::ApiResponse unresolved = fetch_page_meta("http://" + std::string(64, 'q') + ".example/", direct);
   EXPECT_EQ(unresolved.status, 502);
   for (const auto& response : {looped, refused, unresolved}) {
     EXPECT_EQ(response.content_type, kPlain);
@@ -145,8 +162,7 @@ TEST(FetchPageMeta, BodyThatFailsToArriveAnswers502) {
   slow.stall_after_prefix = 3000ms;
   for (const Reply& reply : {cut, slow}) {
     LoopbackServer server([&](const Request&) { return reply; });
-    http::Client client = client_for(server, 500ms);
-    proxy::ApiResponse response = fetch_page_meta("http://example.org/", client);
+    proxy::ApiResponse response = fetch_page_meta("http://example.org/", routed_to(server, 500ms), allowing(server));
     EXPECT_EQ(response.status, 502);
     EXPECT_EQ(response.content_type, kPlain);
   }
@@ -178,6 +194,95 @@ TEST(FetchPageMeta, PageWithoutMetaTagsStillAnswers) {
   EXPECT_EQ(response.body,
             R"({"authors":[],"documentType":"Web記事","doi":"","issue":"","journal":"","language":"",)"
             R"("pages":"","publisher":"","title":"","url":"http://data.example/x.json","volume":"","year":""})");
+}
+
+TEST(FetchPageMeta, NeighboursOfTheLocalRangesAndPrivateAddressesAreReached) {
+  LoopbackServer server([](const Request&) { return html("<title>intranet</title>"); });
+  const char* reached[] = {
+      "http://10.1.2.3:8080/repo",  "http://172.16.0.1/",      "http://172.31.255.255/", "http://192.168.1.10/",
+      "http://[fc00::1]/",          "http://[fdab::5]:8080/",  "http://126.255.255.255/", "http://128.0.0.1/",
+      "http://169.253.255.255/",    "http://169.255.0.1/",     "http://1.0.0.0/",         "http://[::2]/",
+      "http://[fe7f::1]/",          "http://[fec0::1]/",       "http://[::ffff:10.0.0.1]/", "http://localhost.example/",
+      "http://local.example/",      "http://mylocal/",
+  };
+  for (const char* url : reached) EXPECT_EQ(meta_json(fetch(server, url))["title"], "intranet") << url;
+  EXPECT_EQ(server.requests().size(), std::size(reached));
+}
+
+TEST(FetchPageMeta, RedirectFromAnAllowedHostToALocalAddressIsRefused) {
+  const std::string targets[] = {
+      "http://127.0.0.1/admin", "http://127.9.9.9/",  "http://[::1]:8080/",  "http://[::ffff:127.0.0.1]/",
+      "http://0.0.0.0/",        "http://[::]/",       "http://169.254.169.254/", "http://[fe80::2]/",
+      "http://db.localhost/",   "http://localhost/",  "https://nas.local/",  "//localhost/relative",
+      "http://0x7f.1/",
+  };
+  for (const std::string& target : targets) {
+    LoopbackServer server([&](const Request& request) {
+      if (request.header("Host") == "allowed.example") return testing::redirect(302, target);
+      return html("<title>local service</title>");
+    });
+    proxy::ApiResponse response = fetch(server, "http://allowed.example/start");
+    EXPECT_EQ(response.status, 400) << target;
+    EXPECT_EQ(response.content_type, kPlain);
+    EXPECT_EQ(response.body, "local addresses are not allowed") << target;
+    EXPECT_EQ(server.requests().size(), 1u) << target;
+  }
+}
+
+TEST(FetchPageMeta, ConnectionsToLocalAddressesAreRefusedWhateverTheName) {
+  LoopbackServer server([](const Request&) { return html("<title>local service</title>"); });
+  const std::string port = std::to_string(server.port());
+  struct Case {
+    std::string route;
+    LoopbackAllowance allowance;
+  };
+  const Case cases[] = {
+      {"::127.0.0.1:" + port, {}},
+      {"::127.0.0.1:" + port, {{static_cast<std::uint16_t>(server.port() + 1)}}},
+      {"::127.0.0.2:" + port, allowing(server)},
+      {"::[::1]:" + port, allowing(server)},
+      {"::[::ffff:127.0.0.1]:" + port, allowing(server)},
+      {"::0.0.0.0:" + port, allowing(server)},
+      {"::169.254.1.1:" + port, allowing(server)},
+  };
+  for (const Case& c : cases) {
+    http::ClientSettings settings = routed_to(server);
+    settings.connect_to = {c.route};
+    proxy::ApiResponse response = fetch_page_meta("http://intranet.example/", settings, c.allowance);
+    EXPECT_EQ(response.status, 400) << c.route;
+    EXPECT_EQ(response.body, "local addresses are not allowed") << c.route;
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(FetchPageMeta, EveryRedirectHopIsCheckedWhereItConnects) {
+  LoopbackServer local_service([](const Request&) { return html("<title>local service</title>"); });
+  LoopbackServer site([](const Request&) { return testing::redirect(301, "http://internal.example/"); });
+  http::ClientSettings settings = routed_to(site);
+  settings.connect_to = {"internal.example:80:127.0.0.1:" + std::to_string(local_service.port()),
+                         "::127.0.0.1:" + std::to_string(site.port())};
+  proxy::ApiResponse response = fetch_page_meta("http://site.example/", settings, allowing(site));
+  EXPECT_EQ(response.status, 400);
+  EXPECT_EQ(response.body, "local addresses are not allowed");
+  EXPECT_EQ(site.requests().size(), 1u);
+  EXPECT_TRUE(local_service.requests().empty());
+}
+
+TEST(FetchPageMeta, RedirectsAreResolvedAgainstTheCurrentPage) {
+  LoopbackServer server([](const Request& request) {
+    if (request.target == "/a/b") return testing::redirect(307, "../c?x=1#frag");
+    if (request.target == "/c?x=1") return testing::redirect(308, "//other.example/d");
+    return html("<title>end</title>");
+  });
+  nlohmann::json meta = meta_json(fetch(server, "http://first.example/a/b"));
+  EXPECT_EQ(meta["url"], "http://other.example/d");
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].header("Host"), "first.example");
+  EXPECT_EQ(requests[2].header("Host"), "other.example");
+
+  LoopbackServer elsewhere([](const Request&) { return testing::redirect(302, "ftp://files.example/paper.pdf"); });
+  EXPECT_EQ(fetch(elsewhere, "http://site.example/").status, 502);
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST(RouteProxy, PageMetaGetsTheLongerTimeOut) {
     return reply;
   });
   RouteProxy proxy(loopback_upstreams(server), Timeouts{3000ms, 250ms},
-                   {"::127.0.0.1:" + std::to_string(server.port())});
+                   TestRoutes{{"::127.0.0.1:" + std::to_string(server.port())}, {server.port()}});
   ApiResponse catalogue = proxy.api_get("/api/ndl?title=x");
   EXPECT_EQ(catalogue.status, 502);
   EXPECT_EQ(catalogue.content_type, kPlain);

@@ -41,8 +41,9 @@ export async function type(app, selector, text) {
 export function watchPage(app) {
   return app.execute(() => {
     if (window.__e2e) return true;
-    const seen = { toasts: [], busy: [], copied: [] };
+    const seen = { toasts: [], busy: [], copied: [], blocked: [] };
     window.__e2e = seen;
+    document.addEventListener("securitypolicyviolation", (event) => seen.blocked.push(`${event.effectiveDirective} ${event.blockedURI}`));
     const note = (list, text) => {
       if (text && list[list.length - 1] !== text) list.push(text);
     };
@@ -194,7 +195,15 @@ export async function waitForMirror(app, folders, timeout = 10000) {
 /** Ends the session and makes sure its driver is gone, so nothing keeps the test process alive. */
 export async function stopApp(app) {
   if (!app) return;
+  let blocked = [];
+  try {
+    blocked = (await seen(app))?.blocked ?? [];
+  } catch {
+    // the program is already gone (a test killed it): there is nothing left to read
+  }
   await app.quit();
+  // The journeys run under the interface's content security policy: nothing they need is blocked.
+  if (blocked.length > 0) throw new Error(`the content security policy blocked: ${blocked.join(" | ")}`);
 }
 
 /** Closes the application and starts it again on the same folders. */

@@ -1,5 +1,5 @@
 import { Clipboard, ExternalLink, FileText, Settings, Sparkles, Tags, Trash2, X, type LucideIcon } from "lucide-react";
-import { memo, useLayoutEffect, useRef, useState } from "react";
+import { memo, useLayoutEffect, useRef, type CSSProperties } from "react";
 
 const rowIcons = {
   clipboard: [Clipboard, 2],
@@ -14,15 +14,13 @@ const rowIcons = {
 
 export type RowIconName = keyof typeof rowIcons;
 
-let maskRules = "";
-
-function maskRulesOf(drawings: HTMLElement): string {
-  return [...drawings.children]
-    .map((svg) => {
-      const image = `url("data:image/svg+xml,${encodeURIComponent(svg.outerHTML)}")`;
-      return `.rowIcon-${svg.getAttribute("data-row-icon")} { --row-icon: ${image}; }`;
-    })
-    .join("\n");
+// Each drawing becomes a custom property of the root element, set through the style object: the
+// content security policy takes styles only from files of our origin, never from a <style> element.
+function setMaskImages(drawings: HTMLElement): void {
+  for (const svg of drawings.children) {
+    const image = `url("data:image/svg+xml,${encodeURIComponent(svg.outerHTML)}")`;
+    document.documentElement.style.setProperty(`--row-icon-${svg.getAttribute("data-row-icon")}`, image);
+  }
 }
 
 /**
@@ -32,24 +30,18 @@ function maskRulesOf(drawings: HTMLElement): string {
  */
 export const RowIconDefinitions = memo(function RowIconDefinitions() {
   const drawings = useRef<HTMLDivElement>(null);
-  const [rules, setRules] = useState(maskRules);
-  useLayoutEffect(() => {
-    if (maskRules === "") maskRules = maskRulesOf(drawings.current!);
-    setRules(maskRules);
-  }, []);
+  useLayoutEffect(() => setMaskImages(drawings.current!), []);
   return (
-    <>
-      <div ref={drawings} hidden>
-        {Object.entries(rowIcons).map(([name, [Icon, strokeWidth]]) => (
-          <Icon key={name} data-row-icon={name} strokeWidth={strokeWidth} />
-        ))}
-      </div>
-      <style>{rules}</style>
-    </>
+    <div ref={drawings} hidden>
+      {Object.entries(rowIcons).map(([name, [Icon, strokeWidth]]) => (
+        <Icon key={name} data-row-icon={name} strokeWidth={strokeWidth} />
+      ))}
+    </div>
   );
 });
 
 /** A row's icon in the current text colour, drawn from `RowIconDefinitions`. */
 export function RowIcon({ name }: { name: RowIconName }) {
-  return <span className={`rowIcon rowIcon-${name}`} aria-hidden="true" />;
+  const mask = { "--row-icon": `var(--row-icon-${name})` } as CSSProperties;
+  return <span className={`rowIcon rowIcon-${name}`} style={mask} aria-hidden="true" />;
 }

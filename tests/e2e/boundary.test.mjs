@@ -1,0 +1,209 @@
+// The command bridge answers the interface's own top document only: not a page in the PDF
+// viewer, not a frame of another origin; and neither window leaves the private origin.
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { queryDatabase } from "./sqlite.mjs";
+import { ELEMENT, freshFolders, launchApp } from "./webdriver.mjs";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A stand-in for any web site; it records every request it gets.
+async function startForeignSite() {
+  const requests = [];
+  const server = createServer((request, response) => {
+    requests.push(request.url);
+    response.writeHead(200, { "content-type": "text/html; charset=utf-8" });
+    response.end("<!doctype html><title>foreign</title><p>foreign page</p>");
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return { origin: `http://127.0.0.1:${server.address().port}`, requests, close: () => new Promise((done) => server.close(done)) };
+}
+
+// Calls every command by every way a page might find to the host, and lists the calls that got
+// any answer, a refusal included, within two seconds.
+async function probeCommands(calls) {
+  const routes = {
+    bridge: (call) => window.__SORVANE_BRIDGE__.invoke(call.command, call.args),
+    topBridge: (call) => window.top.__SORVANE_BRIDGE__.invoke(call.command, call.args),
+    channel: (call) =>
+      window.webkit.messageHandlers.sorvane.postMessage({ page: "sorvane://localhost/index.html", call: JSON.stringify(call) }),
+    relayEvents: (call) =>
+      new Promise((resolve) => {
+        document.addEventListener("sorvane-answer", (event) => resolve(event.detail), { once: true });
+        document.dispatchEvent(new CustomEvent("sorvane-call", { detail: `1 ${JSON.stringify(call)}` }));
+      }),
+  };
+  const attempts = [];
+  for (const [route, send] of Object.entries(routes)) {
+    for (const call of calls) {
+      let settled;
+      try {
+        settled = Promise.resolve(send(call)).then(() => `${route} ${call.command}`, () => `${route} ${call.command}`);
+      } catch {
+        settled = Promise.resolve(null); // this way does not exist here
+      }
+      attempts.push(settled);
+    }
+  }
+  const silence = new Promise((done) => setTimeout(done, 2000, null));
+  return (await Promise.all(attempts.map((attempt) => Promise.race([attempt, silence])))).filter(Boolean);
+}
+
+// Opens a blob of the given bytes in the PDF viewer, as the interface opens a stored PDF, runs
+// `body` in that window and closes it again.
+async function inViewer(app, mainWindow, { base64, type }, body) {
+  await app.execute(
+    (base64, type) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      window.open(URL.createObjectURL(new Blob([bytes], { type })), "_blank", "noopener,noreferrer");
+    },
+    base64,
+    type,
+  );
+  let viewer;
+  for (let attempt = 0; !viewer && attempt < 50; attempt++) {
+    viewer = (await app.call("GET", "/window/handles")).find((handle) => handle !== mainWindow);
+    if (!viewer) await sleep(100);
+  }
+  assert.ok(viewer, "the viewer window opened");
+  await app.call("POST", "/window", { handle: viewer });
+  try {
+    await body();
+  } finally {
+    await app.call("DELETE", "/window");
+    await app.call("POST", "/window", { handle: mainWindow });
+  }
+}
+
+describe("the command bridge and navigation boundary", () => {
+  const folders = freshFolders();
+  const openLog = join(folders.root, "opened.txt");
+  const chosenFolder = join(folders.root, "chosen");
+  const database = join(folders.config, "sorvane.db");
+  let site;
+  let app;
+  let mainWindow;
+
+  // Answer at once when they are answered at all, so the probe can run them from the main page.
+  const answeredCalls = (foreign) => [
+    { command: "plugin:sql|load", args: { db: "sqlite:sorvane.db" } },
+    { command: "plugin:sql|select", args: { db: "sqlite:sorvane.db", query: "SELECT key, value FROM app_settings", values: [] } },
+    {
+      command: "plugin:sql|execute",
+      args: { db: "sqlite:sorvane.db", query: "INSERT OR REPLACE INTO app_settings (key, value) VALUES ('probe', 'written')", values: [] },
+    },
+    { command: "plugin:fs|read_dir", args: { path: folders.config } },
+    { command: "plugin:shell|open", args: { path: `https://probe.example/${foreign}` } },
+    { command: "plugin:folders|choose", args: {} },
+    { command: "api_get", args: { path: "/api/no-such-route" } },
+  ];
+  // A message dialog waits for the user: called from a foreign page it would hang the test.
+  const allCalls = (foreign) => [...answeredCalls(foreign), { command: "plugin:dialog|message", args: { message: "probe" } }];
+  const openedAddresses = () => (existsSync(openLog) ? readFileSync(openLog, "utf8").trim().split("\n") : []);
+
+  before(async () => {
+    mkdirSync(folders.downloads, { recursive: true });
+    mkdirSync(chosenFolder, { recursive: true });
+    site = await startForeignSite();
+    app = await launchApp({ folders, extraArgs: ["--open-log", openLog, "--choose-folder", chosenFolder] });
+    mainWindow = await app.call("GET", "/window");
+  });
+  after(async () => {
+    await app?.quit();
+    await site?.close();
+    folders.remove();
+  });
+
+  test("the interface's own top document is answered through the bridge and its relay", async () => {
+    const answered = await app.executeAsync(probeCommands, answeredCalls("main"));
+    const expected = ["bridge", "topBridge", "relayEvents"].flatMap((route) => answeredCalls("main").map((call) => `${route} ${call.command}`));
+    assert.deepEqual(answered, expected);
+    assert.deepEqual(openedAddresses(), Array(3).fill("https://probe.example/main"));
+    assert.deepEqual(queryDatabase(database, "SELECT value FROM app_settings WHERE key = 'probe'"), [["written"]]);
+    await app.executeAsync(async () => {
+      const db = await window.__SORVANE_BRIDGE__.invoke("plugin:sql|load", { db: "sqlite:sorvane.db" });
+      await window.__SORVANE_BRIDGE__.invoke("plugin:sql|execute", { db, query: "DELETE FROM app_settings WHERE key = 'probe'", values: [] });
+    });
+  });
+
+  test("a frame of another origin is not loaded, and an opaque-origin frame gets no answer", async () => {
+    await app.executeAsync(async (foreign) => {
+      const framed = document.createElement("iframe");
+      framed.src = `${foreign}/framed`;
+      document.body.appendChild(framed);
+      const sandboxed = document.createElement("iframe");
+      sandboxed.id = "e2e-sandboxed";
+      sandboxed.sandbox = "allow-scripts";
+      sandboxed.srcdoc = "<p>inside</p>";
+      document.body.appendChild(sandboxed);
+      await new Promise((done) => setTimeout(done, 1000));
+    }, site.origin);
+    assert.deepEqual(site.requests, []);
+
+    const frame = await app.find("#e2e-sandboxed");
+    await app.call("POST", "/frame", { id: { [ELEMENT]: frame } });
+    try {
+      assert.equal(await app.execute(() => origin), "null");
+      assert.deepEqual(await app.executeAsync(probeCommands, allCalls("frame")), []);
+    } finally {
+      await app.call("POST", "/frame/parent", {});
+    }
+    await app.execute(() => document.querySelectorAll("iframe").forEach((frame) => frame.remove()));
+    assert.deepEqual(openedAddresses(), Array(3).fill("https://probe.example/main"));
+    assert.deepEqual(queryDatabase(database, "SELECT value FROM app_settings WHERE key = 'probe'"), []);
+  });
+
+  test("the main view does not leave the interface: a followed web link opens outside, anything else is refused", async () => {
+    await app.execute((foreign) => {
+      const link = document.createElement("a");
+      link.id = "e2e-same-window";
+      link.href = `${foreign}/followed`;
+      link.textContent = "foreign link";
+      link.style.cssText = "position: fixed; left: 0; top: 0; z-index: 100000; padding: 20px; background: white";
+      document.body.append(link);
+    }, site.origin);
+    await app.click("#e2e-same-window");
+    await app.execute((foreign) => {
+      location.href = `${foreign}/scripted`;
+    }, site.origin);
+    await sleep(1000);
+    await app.execute(() => {
+      location.href = "file:///etc/hostname";
+    });
+    await sleep(1000);
+    assert.equal(await app.execute(() => location.href), "sorvane://localhost/index.html");
+    assert.deepEqual(site.requests, []);
+    assert.deepEqual(openedAddresses().slice(3), [`${site.origin}/followed`]);
+    await app.execute(() => document.getElementById("e2e-same-window").remove());
+  });
+
+  test("a page in the PDF viewer gets no answer and cannot take the viewer to a foreign page", async () => {
+    const page = `<!doctype html><a id="out" href="${site.origin}/from-viewer">foreign</a>`;
+    await inViewer(app, mainWindow, { base64: Buffer.from(page).toString("base64"), type: "text/html" }, async () => {
+      await app.waitFor(() => document.getElementById("out") !== null);
+      assert.deepEqual(await app.executeAsync(probeCommands, allCalls("viewer")), []);
+      await app.click("#out");
+      await app.execute((foreign) => {
+        location.href = `${foreign}/scripted-from-viewer`;
+      }, site.origin);
+      await sleep(1000);
+      assert.match(await app.execute(() => location.href), /^blob:sorvane:\/\/localhost\//);
+    });
+    assert.deepEqual(site.requests, []);
+    assert.deepEqual(openedAddresses().slice(3), [`${site.origin}/followed`, `${site.origin}/from-viewer`]);
+    assert.deepEqual(queryDatabase(database, "SELECT value FROM app_settings WHERE key = 'probe'"), []);
+  });
+
+  test("the viewer still shows a stored PDF", async () => {
+    const pdf = readFileSync(join(import.meta.dirname, "../fixtures/pdf/article-issue-year.pdf")).toString("base64");
+    await inViewer(app, mainWindow, { base64: pdf, type: "application/pdf" }, async () => {
+      await app.waitFor(() => document.querySelector("iframe") !== null);
+      await app.call("POST", "/frame", { id: { [ELEMENT]: await app.find("iframe") } });
+      const text = await app.waitFor(() => document.querySelector(".textLayer")?.textContent, { timeout: 20000 });
+      assert.match(text, /介護者の孤立に関する質的研究/);
+    });
+  });
+});
