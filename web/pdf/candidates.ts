@@ -2,6 +2,13 @@ import { addFieldCandidate } from "../store/reference";
 import type { CandidateConfidence, CandidateField, CandidateMap, CandidateSource, FieldCandidate } from "../store/types";
 import { cleanJournalName } from "./journalName";
 import { collapseWhiteSpace } from "./lineRules";
+import {
+  COLLECTION_BRACKETED_YEAR,
+  ISSUE_BRACKETED_YEAR,
+  ISSUE_WITHIN_YEAR,
+  ISSUE_YEAR,
+  VOLUME_ISSUE_YEAR,
+} from "./numberingPatterns";
 import { splitPages } from "./pageText";
 import { pickTitleAndAuthor } from "./titleAndAuthor";
 
@@ -33,10 +40,14 @@ const YEAR_LINE = /^(?:19|20)\d{2}$/;
 const YEAR_LINE_SEARCH = 12;
 const LATIN_VOLUME = /(?:Vol\.?)\s*(\d+)(?:\s*(?:No\.?)\s*(\d+))?/i;
 const RANGE_AFTER_LABEL = /(?:pp?\.?\s*|頁\s*)\[?(\d+)\]?\s*[-–—―−‒]\s*\[?(\d+)\]?/i;
-const RANGE_BEFORE_LABEL = /\[?(\d+)\]?\s*[-–—―−‒]\s*\[?(\d+)\]?\s*(?:頁|pages?)/i;
+// A number starts after "[" or a non-digit: a start inside a run of digits never gives the first
+// match, and trying every one of them made the search quadratic on long runs of digits.
+const RANGE_BEFORE_LABEL = /(?:\[|(?<![\d[]))(\d+)\]?\s*[-–—―−‒]\s*\[?(\d+)\]?\s*(?:頁|pages?)/i;
 const LONE_PAGE_NUMBER = /^\d{1,4}$/;
 const NUMBER_WITH_BRACKETED = /(\d{1,4})\s*[（(]\s*(\d{1,4})\s*[）)]/;
-const RUNNING_HEAD = /(?:^|\n)\s*(\d{1,4})\s*[（(]\s*[『「]/;
+// Blanks before the number stay on its own line: the same first number as letting them run over
+// empty lines, without rescanning a run of line breaks from each of them.
+const RUNNING_HEAD = /(?:^|\n)[^\S\n]*(\d{1,4})\s*[（(]\s*[『「]/;
 const EN_DASH = "–";
 
 interface Confidences {
@@ -50,7 +61,7 @@ const NUMBERING_PATTERNS: Array<{
   propose: (m: RegExpExecArray, add: (field: CandidateField, value: string, level: keyof Confidences) => void) => void;
 }> = [
   {
-    pattern: /([^\n]{2,40}?)\s*第\s*(\d+)\s*巻\s*(?:第\s*)?(\d+)\s*号\s*((?:19|20)\d{2})/,
+    pattern: VOLUME_ISSUE_YEAR,
     propose: (m, add) => {
       add("volume", m[2], "strong");
       add("issue", m[3], "strong");
@@ -58,28 +69,27 @@ const NUMBERING_PATTERNS: Array<{
     },
   },
   {
-    pattern:
-      /([^\n]{2,40}?)\s*((?:19|20)\d{2})\s*年\s*(\d+(?:[・･]\d+)*)\s*号(?:\s*[（(]\s*(\d+(?:[・･]\d+)*)\s*号?\s*([^）)]*)[）)])?/,
+    pattern: ISSUE_WITHIN_YEAR,
     propose: (m, add) => {
       add("issue", m[4] === undefined ? m[3] : `${m[3]}（通号${m[4]}${m[5]}）`, "base");
     },
   },
   {
-    pattern: /([^\n]{2,40}?)\s*第\s*(\d+)\s*集\s*[（(]\s*((?:19|20)\d{2})\s*[）)]/,
+    pattern: COLLECTION_BRACKETED_YEAR,
     propose: (m, add) => {
       add("volume", m[2], "base");
       add("year", m[3], "base");
     },
   },
   {
-    pattern: /([^\n]{2,40}?)\s*第?\s*(\d+)\s*号\s*[（(]\s*((?:19|20)\d{2})\s*[）)]/,
+    pattern: ISSUE_BRACKETED_YEAR,
     propose: (m, add) => {
       add("issue", m[2], "base");
       add("year", m[3], "base");
     },
   },
   {
-    pattern: /([^\n]{2,40}?)\s*第\s*(\d+)\s*号\s*((?:19|20)\d{2})\s*年?/,
+    pattern: ISSUE_YEAR,
     propose: (m, add) => {
       add("issue", m[2], "strong");
       add("year", m[3], "strong");
@@ -88,7 +98,6 @@ const NUMBERING_PATTERNS: Array<{
 ];
 
 // A year in 2019年3号 names the issue, so it is only a weak hint at the year of publication.
-const ISSUE_YEAR_PATTERN = NUMBERING_PATTERNS[1].pattern;
 
 function proposeNumbering(map: CandidateMap, head: string, source: CandidateSource, levels: Confidences): void {
   for (const { pattern, propose } of NUMBERING_PATTERNS) {
@@ -98,7 +107,7 @@ function proposeNumbering(map: CandidateMap, head: string, source: CandidateSour
       addCandidate(map, field, value, source, levels[level], undefined, m[0]);
     add("journal", cleanJournalName(m[1]), "strong");
     propose(m, add);
-    if (pattern === ISSUE_YEAR_PATTERN) {
+    if (pattern === ISSUE_WITHIN_YEAR) {
       addCandidate(map, "year", m[2], source, "low", undefined, `${m[2]}年号のため発行年候補として扱います`);
     }
     return;
