@@ -25,8 +25,8 @@ describe("layout titles", () => {
       line("第12巻第3号 2019年", 100, 20),
     );
     expect(pickLayoutTitles(blocks, H)).toEqual([
-      "地域福祉の再検討",
       "地域福祉の再検討支援者の語りから",
+      "地域福祉の再検討",
       "支援者の語りから",
       // An author line is refused only as a follower; on its own it is cleaned like any title.
       "山田太郎",
@@ -37,7 +37,7 @@ describe("layout titles", () => {
   it("never proposes a line whose top is at 68 % of the page or lower, but may join it as follower", () => {
     const low = 0.68 * H;
     const blocks = page(line("上の方にある題名です", low - 60, 50), line("下にある大きな副題です", low, 50));
-    expect(pickLayoutTitles(blocks, H)).toEqual(["上の方にある題名です", "上の方にある題名です下にある大きな副題です"]);
+    expect(pickLayoutTitles(blocks, H)).toEqual(["上の方にある題名です下にある大きな副題です", "上の方にある題名です"]);
   });
 
   it.each([

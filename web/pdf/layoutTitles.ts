@@ -101,7 +101,8 @@ export function pickLayoutTitles(blocks: OcrBlock[] | null | undefined, pageHeig
   const texts = best.flatMap((line) => {
     const follower = lines[line.index + 1];
     const own = cleanTitle(line.text).trim();
-    const pair = continuesTitle(line, follower, median) ? [own, cleanTitle(line.text + follower.text).trim()] : [own];
+    // A title set on two lines is the whole title far more often than its first line alone.
+    const pair = continuesTitle(line, follower, median) ? [cleanTitle(line.text + follower.text).trim(), own] : [own];
     return pair.filter((text, i) => text !== "" && pair.indexOf(text) === i);
   });
   return [...new Set(texts)].slice(0, MAX_TITLES);

@@ -28,3 +28,18 @@ export const ISSUE_BRACKETED_YEAR = numbering(
 );
 /** 年報 第7号 2017年: journal, issue, year. */
 export const ISSUE_YEAR = numbering(NAME, String.raw`\s*第\s*(\d+)\s*号\s*((?:19|20)\d{2})\s*年?`);
+/** 『紀要』第12巻第2号 (2019): journal, volume, issue, bracketed year. */
+export const VOLUME_ISSUE_BRACKETED_YEAR = numbering(
+  NAME,
+  String.raw`\s*第\s*(\d+)\s*巻\s*(?:第\s*)?(\d+)\s*号\s*[（(]\s*((?:19|20)\d{2})\s*[）)]`,
+);
+/**
+ * 論文誌 Vol.59 No.1 1–10 (Jan. 2018): journal, volume, number, and where printed the first and
+ * last page and the year in brackets (after an optional month).
+ */
+export const LATIN_HEADER = numbering(
+  NAME,
+  String.raw`\s*Vol\.?\s*(\d{1,4})[ \t]*(?:[,，][ \t]*)?No\.?\s*(\d{1,4})` +
+    String.raw`(?:[ \t]*(?:[,，][ \t]*)?(?:pp?\.?[ \t]*)?(\d{1,5})[ \t]*[-–—―−‒][ \t]*(\d{1,5}))?` +
+    String.raw`(?:[ \t]*[（(][ \t]*(?:[A-Za-z]{3,9}\.?[ \t]*)?((?:19|20)\d{2})[ \t]*[）)])?`,
+);

@@ -40,10 +40,15 @@ describe("garble test", () => {
 describe("text layer judgement", () => {
   const page1 = (characters: number) => "漢".repeat(characters);
 
-  it("page 1 under 30 characters is garbled whatever the rest holds", () => {
-    const result = readTextLayer([page1(29), page1(500)], 180);
-    expect(result).toMatchObject({ pages: 2, candidates: {}, needsOcr: true });
-    expect(result.text).toBe(joinPages([page1(29), page1(500)]));
+  it("page 1 under 30 characters is garbled only when no other page holds 30", () => {
+    const bare = readTextLayer([page1(29), page1(29), ""], 180);
+    expect(bare).toMatchObject({ pages: 3, candidates: {}, needsOcr: true });
+    expect(bare.text).toBe(joinPages([page1(29), page1(29), ""]));
+    // A cover page with little text before the body: its title and author are read, no OCR.
+    const cover = readTextLayer(["地域の記憶を編む\n聞き書きの方法\n山田 花子", page1(500)], 180);
+    expect(cover.needsOcr).toBe(false);
+    expect(cover.candidates.title?.[0].value).toBe("地域の記憶を編む聞き書きの方法");
+    expect(cover.candidates.authors?.[0].value).toBe("山田 花子");
   });
 
   it("a document that is long enough but below the threshold needs OCR and keeps its candidates", () => {

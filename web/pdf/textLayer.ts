@@ -13,7 +13,7 @@ export interface PdfTextResult {
 export type TextContentItem = { str: string; transform: number[] } | { type: string };
 
 const SAME_LINE_DISTANCE = 6;
-const MIN_FIRST_PAGE_CHARACTERS = 30;
+const MIN_PAGE_CHARACTERS = 30;
 const GARBLED_SHARE = 0.08;
 
 /** One page's text: items sharing a baseline form a line, lines run top to bottom. */
@@ -58,7 +58,9 @@ export function looksGarbled(text: string): boolean {
 /** Judges the page texts of a text layer and proposes field values from them. */
 export function readTextLayer(pageTexts: string[], ocrThreshold: number): PdfTextResult {
   const text = joinPages(pageTexts);
-  const garbled = countNonWhiteSpace(pageTexts[0] ?? "") < MIN_FIRST_PAGE_CHARACTERS || looksGarbled(text);
+  // A short first page is a cover when later pages hold text; only when none does is the layer unusable.
+  const tooShort = pageTexts.every((page) => countNonWhiteSpace(page) < MIN_PAGE_CHARACTERS);
+  const garbled = tooShort || looksGarbled(text);
   return {
     text,
     pages: pageTexts.length,

@@ -94,6 +94,8 @@ describe("title and author from page-1 lines", () => {
   });
 
   it("prefers the earlier of two equally scored lines", () => {
-    expect(pickTitleAndAuthor(["あいうえおか", "かきくけこさ"])?.title.found).toBe("あいうえおか");
+    // From position 12 on the position adds nothing, and a sentence end keeps the next line apart.
+    const filler = Array.from({ length: 12 }, () => "短い");
+    expect(pickTitleAndAuthor([...filler, "あいうえお。", "かきくけこ。"])?.title.found).toBe("あいうえお。");
   });
 });
