@@ -21,7 +21,7 @@ const WINDOW_WITHOUT_HEADING = 25;
 const SECTION_WORD_ALONE = String.raw`(?:特\s*集|論\s*文|研究ノート|原著|総説|資料)(?=\s|$|[：:（(【［\[])`;
 const TITLE_SECTION_WORD = new RegExp(String.raw`^(?:${SECTION_WORD_ALONE}|目\s*次|はじめに|キーワード\s*[：:]|key\s*words?\s*[：:])`, "i");
 const NOT_IN_TITLE =
-  /社会福祉学|journal|society|doi|https?:|copyright|ISSN|受付|受理|大学|研究科|E.?mail|ibid|note#|第\s*\d+\s*(?:巻|号|集)|(?:19|20)\d{2}\s*年|\d\s*年度|p\.?\s*\d+/i;
+  /社会福祉学|journal|society|\bdoi\b|https?:|copyright|ISSN|受付|受理|大学|研究科|E.?mail|ibid|note#|第\s*\d+\s*(?:巻|号|集)|(?:19|20)\d{2}\s*年|\d\s*年度|p\.?\s*\d+/i;
 // Form labels of theses and reports: the line names a supervisor, a student number or a date.
 const FORM_LABEL = /^(?:指導教員|指導教官|主査|副査|所属|氏\s*名|著\s*者|学籍番号|学生番号|連絡先|提出日|提出先|発表日|Supervisor|Advisor|Contact)/i;
 // An affiliation line has a word ending in an institution's name (東京大学 文学部, 山崎研究室所属).
