@@ -74,3 +74,16 @@ describe("layout titles", () => {
     expect(pickLayoutTitles(tiny, H)).toEqual(["小さな題名です", "小さな副題です"]);
   });
 });
+
+describe("layout titles set on two lines", () => {
+  it("puts the joined title before its first line, passing over specks beside the first line", () => {
+    const blocks = page(
+      line("地方の商店街の再生と", 200, 46, 100),
+      line("~\\ノ2ルル", 205, 20, 900),
+      line("住民組織の役割", 272, 46, 100),
+      line("山田 太郎", 360, 24, 500),
+      line("本文の一行目として続く説明", 500, 22),
+    );
+    expect(pickLayoutTitles(blocks, H).slice(0, 2)).toEqual(["地方の商店街の再生と住民組織の役割", "地方の商店街の再生と"]);
+  });
+});
