@@ -37,7 +37,8 @@ try {
       const outcome = score.fields[field];
       if (outcome === "right" || outcome === "wrong" || outcome === "missing") fieldTotals[field].printed++;
       if (outcome === "right") fieldTotals[field].right++;
-      if (outcome === "unprinted") unprinted.push(`${name} ${field}=${score.proposed[field]}`);
+      // A wrong value is one that page 1 does not print, as much as a value where it prints none.
+      if (outcome === "unprinted" || outcome === "wrong") unprinted.push(`${name} ${field}=${score.proposed[field]}`);
       return `${field} ${outcome}`;
     }).join(", ");
     console.log(`${name}${value.needsOcr ? " (needs OCR)" : ""}`);
