@@ -203,8 +203,11 @@ function withUnifiedIdeographs(text: string): string {
   return text.replace(LOOK_ALIKE_IDEOGRAPHS, (c) => c.normalize("NFKC"));
 }
 
-/** Proposed field values for the text of a PDF, read from its text layer ("pdf") or by OCR ("ocr"). */
-export function extractCandidates(text: string, source: CandidateSource): CandidateMap {
+/**
+ * Proposed field values for the text of a PDF, read from its text layer ("pdf") or by OCR ("ocr").
+ * The text layer also gives the type size of each of page 1's lines, where known.
+ */
+export function extractCandidates(text: string, source: CandidateSource, page1TypeSizes?: number[]): CandidateMap {
   const map: CandidateMap = {};
   const levels: Confidences = source === "pdf" ? { base: "medium", strong: "high" } : { base: "low", strong: "low" };
   const pages = splitPages(withUnifiedIdeographs(text));
@@ -240,7 +243,13 @@ export function extractCandidates(text: string, source: CandidateSource): Candid
   const range = RANGE_AFTER_LABEL.exec(page1) ?? RANGE_BEFORE_LABEL.exec(page1);
   if (range) addCandidate(map, "pages", `${range[1]}${EN_DASH}${range[2]}`, source, levels.base);
 
-  const picked = pickTitleAndAuthor(page1Lines.filter((line) => !COVER_MARKS.test(line)));
+  // The sizes belong to the lines only when the text is the text layer's own, line for line.
+  const sizes = page1TypeSizes?.length === page1Lines.length ? page1TypeSizes : undefined;
+  const kept = page1Lines.flatMap((line, i) => (COVER_MARKS.test(line) ? [] : [{ line, size: sizes?.[i] }]));
+  const picked = pickTitleAndAuthor(
+    kept.map(({ line }) => line),
+    sizes && kept.map(({ size }) => size ?? 0),
+  );
   if (picked) {
     addCandidate(map, "title", picked.title.value, source, levels.base, 1, picked.title.found);
     if (picked.author) addCandidate(map, "authors", picked.author.value, source, levels.base, 1, picked.author.found);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { joinPages } from "./pageText";
-import { looksGarbled, readTextLayer, textContentToLines, type TextContentItem } from "./textLayer";
+import { looksGarbled, readTextLayer, textContentToLines, textContentToSizedLines, type TextContentItem } from "./textLayer";
 
 const item = (str: string, x: number, y: number): TextContentItem => ({ str, transform: [1, 0, 0, 1, x, y] });
 
@@ -19,6 +19,21 @@ describe("page text from text content", () => {
     ["an empty page", [], ""],
   ])("%s", (_, items, text) => {
     expect(textContentToLines({ items })).toBe(text);
+  });
+});
+
+describe("type sizes of the lines", () => {
+  it("gives each line the size of its largest item, from the transform's vertical axis or else its horizontal one", () => {
+    const sized = (str: string, size: number, y: number, rotated = false): TextContentItem => ({
+      str,
+      transform: rotated ? [0, size, 0, 0, 0, y] : [size, 0, 0, size, 0, y],
+    });
+    const items = [sized("題名", 20, 700), sized("*", 8, 703), sized("山田 太郎", 12, 650), sized("縦", 9, 600, true)];
+    expect(textContentToSizedLines({ items })).toEqual([
+      { text: "題名 *", size: 20 },
+      { text: "山田 太郎", size: 12 },
+      { text: "縦", size: 9 },
+    ]);
   });
 });
 

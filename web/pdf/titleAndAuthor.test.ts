@@ -131,3 +131,37 @@ describe("title and author on real first-page layouts", () => {
     expect(result?.author?.value).toBe(author);
   });
 });
+
+describe("title by type size where the text layer gives it", () => {
+  // Each row: [text, type size] per line; the title expected with the sizes and without them.
+  it.each<[string, Array<[string, number]>, string, string]>([
+    [
+      "the title in the largest type, as the text alone already finds it",
+      [["地域福祉計画の策定過程", 20], ["山田 太郎", 12], ["本文の一行目です", 10], ["本文の二行目です", 10]],
+      "地域福祉計画の策定過程",
+      "地域福祉計画の策定過程",
+    ],
+    [
+      "a long header in body type above a short title in large type",
+      [["国際地域研究集会の報告集の刊行に寄せて", 9], ["地域の記憶を編む", 20], ["山田 太郎", 12], ["本文の一行目です", 10], ["本文の二行目です", 10]],
+      "地域の記憶を編む",
+      "国際地域研究集会の報告集の刊行に寄せて地域の記憶を編む",
+    ],
+    [
+      "two lines in the same large type, the second without kana or kanji",
+      [["語の頻度分析を用いた", 19], ["Web search of tasks", 19], ["山田 太郎 1,a)", 11], ["本文の一行目です", 9], ["本文の二行目です", 9]],
+      "語の頻度分析を用いたWeb search of tasks",
+      "語の頻度分析を用いた",
+    ],
+    [
+      "an English title under the Japanese one in smaller type stays apart",
+      [["広告の停止予測について", 17], ["Stop Prediction of Advertisements", 12], ["山田 太郎 ∗ 1", 11], ["本文の一行目です", 9]],
+      "広告の停止予測について",
+      "広告の停止予測について",
+    ],
+  ])("%s", (_, sized, withSizes, textAlone) => {
+    const lines = sized.map(([text]) => text);
+    expect(pickTitleAndAuthor(lines, sized.map(([, size]) => size))?.title.value).toBe(withSizes);
+    expect(pickTitleAndAuthor(lines)?.title.value).toBe(textAlone);
+  });
+});

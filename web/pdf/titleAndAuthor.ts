@@ -45,6 +45,10 @@ const SECTION_WORD = new RegExp(`^${SECTION_WORD_ALONE}`);
 const ANY_YEAR = /(19|20)\d{2}/;
 const BODY_HEADING = /^(?:はじめに|序論|問題|目的|方法|結果|考察|結論|おわりに|注|参考文献|引用文献)(?:\s|$|[：:])/i;
 const SUBTITLE_ALONE_PENALTY = 60;
+// Type larger than 1.2 times the body's stands out; sizes within a tenth of each other are one type.
+const LARGE_TYPE = 1.2;
+const SAME_TYPE = 0.1;
+const LARGEST_TYPE_BONUS = 30;
 
 function isTitleCandidate(line: string): boolean {
   return (
@@ -84,11 +88,44 @@ export function scoreTitleLine(line: string, position: number): number {
   return score;
 }
 
-/** Lines set one after another as one title: a head ending in a colon, or a wrapped Latin title. */
-function continuesTitle(line: string, next: string | undefined): next is string {
+/** Page 1's type sizes where the text layer gave them: the body's (the median) and the title lines' largest. */
+class TypeSizes {
+  private readonly body: number;
+  private readonly largest: number;
+
+  constructor(
+    private readonly sizes: number[],
+    titleLines: number[],
+  ) {
+    const sorted = [...sizes].sort((a, b) => a - b);
+    this.body = sorted[Math.floor(sorted.length / 2)] ?? 0;
+    this.largest = Math.max(0, ...titleLines.map((i) => sizes[i]));
+  }
+
+  private isLarge(i: number): boolean {
+    return this.sizes[i] >= LARGE_TYPE * this.body && this.body > 0;
+  }
+
+  /** Set in the largest type of the title lines, when that is larger than the body's. */
+  isLargest(i: number): boolean {
+    return this.isLarge(i) && this.sizes[i] >= (1 - SAME_TYPE) * this.largest;
+  }
+
+  /** Two lines in the same type, larger than the body's. */
+  sameLargeType(i: number, j: number): boolean {
+    return this.isLarge(i) && this.isLarge(j) && Math.abs(this.sizes[i] - this.sizes[j]) <= SAME_TYPE * Math.max(this.sizes[i], this.sizes[j]);
+  }
+}
+
+/**
+ * Lines set one after another as one title: a head ending in a colon, a wrapped Latin title, or
+ * lines in the same large type. An English line under a Japanese title in other type is its translation.
+ */
+function continuesTitle(line: string, next: string | undefined, sameLargeType: boolean): next is string {
   if (next === undefined || !isTitleCandidate(next) || ENDS_WITH_SENTENCE_END.test(line)) return false;
   if (STARTS_WITH_DASH.test(next) || isVolumeYearPageLine(next) || AFFILIATION.test(next) || DATE.test(next)) return false;
-  return ENDS_WITH_COLON.test(line) || (LATIN_ONLY.test(line) && LATIN_ONLY.test(next));
+  if (ENDS_WITH_COLON.test(line)) return true;
+  return (LATIN_ONLY.test(line) && LATIN_ONLY.test(next)) || sameLargeType;
 }
 
 function joinsAsSubtitle(title: string, next: string | undefined): next is string {
@@ -110,27 +147,34 @@ function joinTitleLines(lines: string[]): string {
 }
 
 /** The lines of the title that starts at the position: the line and the lines that continue it. */
-function titleLinesAt(considered: string[], position: number): string[] {
+function titleLinesAt(considered: string[], position: number, types: TypeSizes | undefined): string[] {
   const lines = [considered[position]];
-  while (lines.length < MAX_TITLE_LINES && continuesTitle(lines[lines.length - 1], considered[position + lines.length])) {
-    lines.push(considered[position + lines.length]);
+  for (let at = position + 1; lines.length < MAX_TITLE_LINES; at++) {
+    if (!continuesTitle(considered[at - 1], considered[at], types?.sameLargeType(at - 1, at) ?? false)) break;
+    lines.push(considered[at]);
   }
   return lines;
 }
 
-/** The title (with a subtitle joined) and the author line below it, from page 1's lines. */
-export function pickTitleAndAuthor(lines: string[]): TitleAndAuthor | undefined {
+/**
+ * The title (with a subtitle joined) and the author line below it, from page 1's lines; with the
+ * lines' type sizes when the text layer gave them.
+ */
+export function pickTitleAndAuthor(lines: string[], typeSizes?: number[]): TitleAndAuthor | undefined {
   const headingAt = lines.findIndex((line) => ABSTRACT_HEADING.test(line));
   const considered = headingAt > 0 ? lines.slice(0, headingAt) : lines.slice(0, WINDOW_WITHOUT_HEADING);
+  const candidates = considered.flatMap((line, position) => (isTitleCandidate(line) ? [position] : []));
+  const types = typeSizes?.length === lines.length ? new TypeSizes(typeSizes, candidates) : undefined;
+  const scoreAt = (line: string, position: number) =>
+    scoreTitleLine(line, position) + (types?.isLargest(position) ? LARGEST_TYPE_BONUS : 0);
 
   let best: { position: number; titleLines: string[]; score: number } | undefined;
-  considered.forEach((line, position) => {
-    if (!isTitleCandidate(line)) return;
-    const titleLines = titleLinesAt(considered, position);
+  for (const position of candidates) {
+    const titleLines = titleLinesAt(considered, position, types);
     // A title set on several lines scores as its best line, so that it wins over that line alone.
-    const score = Math.max(...titleLines.map((titleLine, i) => scoreTitleLine(titleLine, position + i)));
+    const score = Math.max(...titleLines.map((titleLine, i) => scoreAt(titleLine, position + i)));
     if (!best || score > best.score) best = { position, titleLines, score };
-  });
+  }
   if (!best) return undefined;
 
   const titleLines = [...best.titleLines];
