@@ -9,11 +9,13 @@ import { generatedFiles, startHarness } from "../../tests/browser/pdf/harnessSer
 
 const args = process.argv.slice(2);
 const showText = args.includes("--text");
-const folder = resolve(args.find((arg) => !arg.startsWith("--")) ?? firstPagesDir);
+const given = args.find((arg) => !arg.startsWith("--"));
+const folder = resolve(given ?? firstPagesDir);
 const files = loadTruthFolder(folder);
 if (files.length === 0) {
+  // Without the shared data beside the repository there is nothing to score; a folder asked for must exist.
   console.error(`no PDFs with a truth.json in ${folder}`);
-  process.exit(1);
+  process.exit(given ? 1 : 0);
 }
 for (const [name, bytes] of files) generatedFiles.set(name, bytes);
 
