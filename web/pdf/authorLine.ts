@@ -24,8 +24,10 @@ const LEADING_LABEL =
 const AFFILIATION_WORD =
   /大学|学部|研究科|学科|専攻|研究所|研究室|株式会社|学院|課程|教員|教授|講師|助教|指導|センター|機構|Universit|Institute|College|Department|School|Laborator|Inc\.|Corp/i;
 const BRACKETED = /[（(][^（）()]{0,60}[）)]/g;
-// A letter with a closing bracket after a name marks an e-mail footnote (a), b)).
-const LETTER_MARK = /(?<![A-Za-z])[a-z]\)/g;
+// A letter or number with a closing bracket after a name marks a footnote (a), b), 1)).
+const LETTER_MARK = /(?<![A-Za-z0-9])(?:[a-z]|\d{1,3})\)/g;
+// The presenter's circle before a name.
+const MARKS_AT_START = /^[○◯◎●]+/;
 // Signs that no name line holds once marks, brackets and separators are taken out.
 const NON_NAME_SIGNS = /[。．：:「」『』（）()―—–\/@＠!?！？=＝%％&＆\[\]［］{}]/;
 const SEPARATORS = /[，,、・;；]|\band\b/g;
@@ -52,9 +54,10 @@ function withoutTrailingMarks(line: string): string {
 function nameGroups(line: string): string[][] {
   const groups: string[][] = [[]];
   for (const token of line.replace(SEPARATORS, " | ").split(/\s+/)) {
-    const word = token === "|" ? "" : token.replace(MARKS_AT_END, "");
+    const unmarked = token.replace(MARKS_AT_START, "");
+    const word = token === "|" ? "" : unmarked.replace(MARKS_AT_END, "");
     if (word !== "") groups[groups.length - 1].push(word);
-    if (word !== token && groups[groups.length - 1].length > 0) groups.push([]);
+    if (word !== unmarked && groups[groups.length - 1].length > 0) groups.push([]);
   }
   return groups.filter((group) => group.length > 0);
 }
