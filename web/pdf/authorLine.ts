@@ -25,14 +25,14 @@ const AFFILIATION_WORD =
   /大学|学部|研究科|学科|専攻|研究所|研究室|株式会社|学院|課程|教員|教授|講師|助教|指導|センター|機構|Universit|Institute|College|Department|School|Laborator|Inc\.|Corp/i;
 const BRACKETED = /[（(][^（）()]{0,60}[）)]/g;
 // A letter or number with a closing bracket after a name marks a footnote (a), b), 1)).
-const LETTER_MARK = /(?<![A-Za-z0-9])(?:[a-z]|\d{1,3})\)/g;
+const FOOTNOTE_MARK = /(?<![A-Za-z0-9])(?:[a-z]|\d{1,3})\)/g;
 // The presenter's circle before a name.
 const MARKS_AT_START = /^[○◯◎●]+/;
 // Signs that no name line holds once marks, brackets and separators are taken out.
 const NON_NAME_SIGNS = /[。．：:「」『』（）()―—–\/@＠!?！？=＝%％&＆\[\]［］{}]/;
 const SEPARATORS = /[，,、・;；]|\band\b/g;
-// Affiliation marks: digits, letters with a closing bracket, asterisks, daggers and the like.
-const MARKS_AT_END = /(?:\d{1,3}|[a-z]\)|[*＊※∗†‡§¶♯#])+$/;
+// Affiliation marks after a name: digits, asterisks, daggers and the like.
+const MARKS_AT_END = /(?:\d{1,3}|[*＊※∗†‡§¶♯#])+$/;
 const JAPANESE_NAME_PART = /^[ぁ-んァ-ヶ一-龠々〆ヵヶ]{1,6}$/;
 const NAME_CHAR = /^[ぁ-んァ-ヶ一-龠々〆ヵヶ]$/;
 // Names printed one after another without marks: short kanji family names before short given names.
@@ -84,7 +84,7 @@ export function authorNames(line: string): string[] | undefined {
   const pairs = namePairs(line);
   if (pairs.length >= 2) return pairs.map(([family, given]) => `${family} ${given}`);
   // An affiliation or a student number in brackets after a name is left out.
-  const unbracketed = line.replace(/\s+/g, " ").trim().replace(LEADING_LABEL, "").replace(BRACKETED, " ").replace(LETTER_MARK, " ");
+  const unbracketed = line.replace(/\s+/g, " ").trim().replace(LEADING_LABEL, "").replace(BRACKETED, " ").replace(FOOTNOTE_MARK, " ");
   if (unbracketed.trim() === "" || AFFILIATION_WORD.test(unbracketed)) return undefined;
   if (NOT_A_NAME_WORDS.has(withoutTrailingMarks(unbracketed).replace(/\s/g, "")) || NON_NAME_SIGNS.test(unbracketed)) {
     return undefined;
@@ -97,7 +97,7 @@ export function authorNames(line: string): string[] | undefined {
     if (!found) return undefined;
     names.push(...found);
   }
-  // A name on its own is split as the printed spacing suggests only when that can be guessed.
+  // A lone name gets its family and given name guessed from its length, as it always has.
   return names.length === 1 ? [splitPersonName(names[0])] : names;
 }
 
