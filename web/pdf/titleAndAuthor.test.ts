@@ -19,6 +19,8 @@ describe("title line score", () => {
     ["one comma", "甲、乙の比較", 0, 6 + 70 + 35],
     ["number start, year and many digits", "2019年度の調査", 0, 9 + 70 + 35 - 40 - 100 - 15 - 35],
     ["table caption", "表1 回答者の属性", 0, 9 + 70 + 35 - 40],
+    ["a number counting years", "12 年間の調査記録", 0, 10 + 70 + 35],
+    ["a section number", "12 調査の記録です", 0, 10 + 70 + 35 - 40],
     ["section word", "研究ノート 地域福祉", 0, 10 + 70 + 35 - 100],
     ["Latin line without kana or kanji", "Social Work Practice", 2, 20 + 58],
   ])("%s", (_, line, position, score) => {

@@ -40,7 +40,8 @@ const AUTHOR_SEARCH_LINES = 6;
 const MAX_TITLE_LINES = 3;
 
 // A number that opens a section or caption; a number counting something (2 年, 3 つ) opens a phrase.
-const NUMBER_OR_CAPTION_START = /^(?:第\s*\d+|\d+(?!\s*(?:年|か月|ヶ月|カ月|回|人|つ|世紀|歳|代|種類|点|週間|時間|倍))|表|図|注|Key)/;
+const NUMBER_OR_CAPTION_START =
+  /^(?:第\s*\d+|(?!\d{1,3}(?!\d)\s*(?:年|か月|ヶ月|カ月|回|人|つ|世紀|歳|代|種類|点|週間|時間|倍))\d+|表|図|注|Key)/;
 const SECTION_WORD = new RegExp(`^${SECTION_WORD_ALONE}`);
 const ANY_YEAR = /(19|20)\d{2}/;
 const BODY_HEADING = /^(?:はじめに|序論|問題|目的|方法|結果|考察|結論|おわりに|注|参考文献|引用文献)(?:\s|$|[：:])/i;
