@@ -38,10 +38,22 @@ describe("DOI", () => {
     expect(extractCandidates(text, "pdf").doi).toEqual([{ value: doi, source: "pdf", confidence: "medium", evidence: doi }]);
   });
 
-  it("needs four digits after 10. and is found on a later page too", () => {
+  it("needs four digits after 10.", () => {
     expect(extractCandidates("see 10.123/x", "pdf").doi).toBeUndefined();
-    const text = joinPages(["表紙", "本文", "DOI: 10.5555/last.page"]);
-    expect(extractCandidates(text, "pdf").doi?.[0].value).toBe("10.5555/last.page");
+  });
+
+  // Only the paper's own DOI: page 1 before a reference list, or a DOI line heading or closing
+  // page 2 or 3. The first row is the page-1 DOI the first rule already read.
+  it.each<[string, string[], string | undefined]>([
+    ["on page 1", ["題名\nDOI: 10.1234/own.1", "本文"], "10.1234/own.1"],
+    ["on page 1 before the references", ["題名\nDOI: 10.1234/own.1\n参考文献\n[1] 10.9999/cited.1", "本文"], "10.1234/own.1"],
+    ["only in page 1's reference list", ["題名\n本文\n参 考 文 献\n[1] 山田 (2019) 10.9999/cited.1"], undefined],
+    ["only after a numbered References heading", ["Title\n5. References\n[1] doi:10.9999/cited.2"], undefined],
+    ["in the running foot of page 2", ["題名", "本文\ndoi: 10.1234/own.2"], "10.1234/own.2"],
+    ["in a reference at the foot of page 2", ["題名", "本文\n[3] 山田 10.9999/cited.3"], undefined],
+    ["on the last page", ["表紙", "本文", "本文", "DOI: 10.5555/last.page"], undefined],
+  ])("a DOI %s", (_, pages, doi) => {
+    expect(extractCandidates(joinPages(pages), "pdf").doi?.[0].value).toBe(doi);
   });
 });
 
@@ -124,6 +136,30 @@ describe("journal and numbering", () => {
   });
 });
 
+describe("journal headers", () => {
+  // The first row is a numbering the first patterns already read.
+  it.each<[string, string, Record<string, string[]>]>([
+    ["volume, issue and year", "人文学紀要 第12巻第3号 2019", { journal: ["人文学紀要/high"], volume: ["12/high"], issue: ["3/high"], year: ["2019/high"] }],
+    [
+      "a bulletin header with the year in brackets and printed pages",
+      "『人文学部紀要』第12巻第2号 (2019) pp.45-67",
+      { journal: ["人文学部紀要/high"], volume: ["12/high"], issue: ["2/high"], year: ["2019/high"], pages: ["45–67/medium"] },
+    ],
+    ["a society journal's issue and date", "社会学研究 第38号 2021年3月", { journal: ["社会学研究/high"], issue: ["38/high"], year: ["2021/high"] }],
+    [
+      "a Latin header with pages and the month",
+      "情報学会論文誌 Vol.59 No.1 1–10 (Jan. 2018)",
+      { journal: ["情報学会論文誌/high"], volume: ["59/high"], issue: ["1/high"], year: ["2018/medium"], pages: ["1–10/medium"] },
+    ],
+    ["a Latin header alone", "情報学会論文誌 Vol. 7, No. 2", { journal: ["情報学会論文誌/high"], volume: ["7/high"], issue: ["2/high"] }],
+    ["a numbered symposium as the venue", "第 27 回 画像の認識・理解シンポジウム\n画像を読む", { journal: ["第 27 回画像の認識・理解シンポジウム/medium"] }],
+    ["a report series as the venue", "情報学会研究報告\nIPSJ SIG Technical Report\n語の頻度", { journal: ["情報学会研究報告/medium"] }],
+  ])("%s", (_, text, expected) => {
+    const { journal, volume, issue, year, pages } = extractCandidates(text, "pdf");
+    expect(values({ journal, volume, issue, year, pages } as CandidateMap)).toEqual(expected);
+  });
+});
+
 describe("year fallback", () => {
   it.each([
     ["発行：2018", "2018"],
@@ -131,6 +167,9 @@ describe("year fallback", () => {
     ["PUBLICATION 2001", "2001"],
     ["出版年 : 1999", "1999"],
     ["表紙\n2016\n本文", "2016"],
+    ["題名\n山田 太郎\n2015 年 3 月 2 日", "2015"],
+    ["題名\n2025 年度 卒業論文", "2025"],
+    ["受付日 2016 年 3 月 4 日\n2015 年 11 月 20 日 発表", "2015"],
   ])("%s gives %s", (text, year) => {
     expect(extractCandidates(text, "pdf").year).toEqual([{ value: year, source: "pdf", confidence: "medium", evidence: year }]);
   });
@@ -179,6 +218,11 @@ describe("page ranges", () => {
     expect(extractCandidates("12", "pdf").pages).toBeUndefined();
   });
 
+  it("does not take the manuscript's own numbers from 1 for the printed range", () => {
+    expect(extractCandidates(joinPages(["題名\n1", "2", "3"]), "pdf").pages).toBeUndefined();
+    expect(values(extractCandidates(joinPages(["題名\n1\n2", "2\n3", "3\n4"]), "pdf")).pages).toEqual(["2–4/medium"]);
+  });
+
   it("reads running feet, takes the largest start, and never infers from OCR text", () => {
     const feet = joinPages(["45（3）\n2", "46（3）\n3", "47（3）\n4"]);
     expect(values(extractCandidates(feet, "pdf")).pages).toEqual(["45–47/medium"]);
@@ -218,6 +262,12 @@ describe("title and authors in the candidates", () => {
     const confidences = Object.values(map).flatMap((list) => list.map((c) => `${c.source}/${c.confidence}`));
     expect(new Set(confidences)).toEqual(new Set(["ocr/low"]));
     expect(Object.keys(map).sort()).toEqual(["authors", "doi", "issue", "journal", "title", "volume", "year"]);
+  });
+
+  it("reads kanji that a font maps to look-alike compatibility ideographs as the unified ones", () => {
+    // U+F9A8 令 and U+F98E 年: a header line of an academic year, not the title.
+    const map = extractCandidates("\uf9a8和 6 \uf98e度 中間発表 2024 月 8 月\n二年かけた論文の題名\n山田 花子", "pdf");
+    expect(map.title?.[0].value).toBe("二年かけた論文の題名");
   });
 
   it("gives an empty map for a text without anything to propose", () => {

@@ -2,8 +2,18 @@ import { addFieldCandidate } from "../store/reference";
 import type { CandidateConfidence, CandidateField, CandidateMap, CandidateSource, FieldCandidate } from "../store/types";
 import { cleanJournalName } from "./journalName";
 import { collapseWhiteSpace } from "./lineRules";
+import {
+  COLLECTION_BRACKETED_YEAR,
+  ISSUE_BRACKETED_YEAR,
+  ISSUE_WITHIN_YEAR,
+  ISSUE_YEAR,
+  LATIN_HEADER,
+  VOLUME_ISSUE_BRACKETED_YEAR,
+  VOLUME_ISSUE_YEAR,
+} from "./numberingPatterns";
 import { splitPages } from "./pageText";
 import { pickTitleAndAuthor } from "./titleAndAuthor";
+import { isVenueLine } from "./venueLine";
 
 /** Appends a candidate unless its value is empty or already listed for the field. */
 export function addCandidate(
@@ -33,11 +43,20 @@ const YEAR_LINE = /^(?:19|20)\d{2}$/;
 const YEAR_LINE_SEARCH = 12;
 const LATIN_VOLUME = /(?:Vol\.?)\s*(\d+)(?:\s*(?:No\.?)\s*(\d+))?/i;
 const RANGE_AFTER_LABEL = /(?:pp?\.?\s*|頁\s*)\[?(\d+)\]?\s*[-–—―−‒]\s*\[?(\d+)\]?/i;
-const RANGE_BEFORE_LABEL = /\[?(\d+)\]?\s*[-–—―−‒]\s*\[?(\d+)\]?\s*(?:頁|pages?)/i;
+// A number starts after "[" or a non-digit: a start inside a run of digits never gives the first
+// match, and trying every one of them made the search quadratic on long runs of digits.
+const RANGE_BEFORE_LABEL = /(?:\[|(?<![\d[]))(\d+)\]?\s*[-–—―−‒]\s*\[?(\d+)\]?\s*(?:頁|pages?)/i;
 const LONE_PAGE_NUMBER = /^\d{1,4}$/;
 const NUMBER_WITH_BRACKETED = /(\d{1,4})\s*[（(]\s*(\d{1,4})\s*[）)]/;
-const RUNNING_HEAD = /(?:^|\n)\s*(\d{1,4})\s*[（(]\s*[『「]/;
+// Blanks before the number stay on its own line: the same first number as letting them run over
+// empty lines, without rescanning a run of line breaks from each of them.
+const RUNNING_HEAD = /(?:^|\n)[^\S\n]*(\d{1,4})\s*[（(]\s*[『「]/;
 const EN_DASH = "–";
+const REFERENCE_HEADING = /^(?:\d{1,2}\s*[.．]?\s*)?(?:参\s*考\s*文\s*献|引\s*用\s*文\s*献|文\s*献|References|Bibliography)$/i;
+const DOI_LINE = /^(?:doi|https?:\/\/(?:dx\.)?doi\.org)/i;
+const DATE_YEAR = /((?:19|20)\d{2})\s*年\s*\d{1,2}\s*月|((?:19|20)\d{2})\s*年度/;
+const RECEIPT_DATE = /受付|受理|採録|Received|Revised|Accepted/i;
+const VENUE_SEARCH_LINES = 5;
 
 interface Confidences {
   base: CandidateConfidence;
@@ -50,7 +69,7 @@ const NUMBERING_PATTERNS: Array<{
   propose: (m: RegExpExecArray, add: (field: CandidateField, value: string, level: keyof Confidences) => void) => void;
 }> = [
   {
-    pattern: /([^\n]{2,40}?)\s*第\s*(\d+)\s*巻\s*(?:第\s*)?(\d+)\s*号\s*((?:19|20)\d{2})/,
+    pattern: VOLUME_ISSUE_YEAR,
     propose: (m, add) => {
       add("volume", m[2], "strong");
       add("issue", m[3], "strong");
@@ -58,37 +77,50 @@ const NUMBERING_PATTERNS: Array<{
     },
   },
   {
-    pattern:
-      /([^\n]{2,40}?)\s*((?:19|20)\d{2})\s*年\s*(\d+(?:[・･]\d+)*)\s*号(?:\s*[（(]\s*(\d+(?:[・･]\d+)*)\s*号?\s*([^）)]*)[）)])?/,
+    pattern: VOLUME_ISSUE_BRACKETED_YEAR,
+    propose: (m, add) => {
+      add("volume", m[2], "strong");
+      add("issue", m[3], "strong");
+      add("year", m[4], "strong");
+    },
+  },
+  {
+    pattern: ISSUE_WITHIN_YEAR,
     propose: (m, add) => {
       add("issue", m[4] === undefined ? m[3] : `${m[3]}（通号${m[4]}${m[5]}）`, "base");
     },
   },
   {
-    pattern: /([^\n]{2,40}?)\s*第\s*(\d+)\s*集\s*[（(]\s*((?:19|20)\d{2})\s*[）)]/,
+    pattern: COLLECTION_BRACKETED_YEAR,
     propose: (m, add) => {
       add("volume", m[2], "base");
       add("year", m[3], "base");
     },
   },
   {
-    pattern: /([^\n]{2,40}?)\s*第?\s*(\d+)\s*号\s*[（(]\s*((?:19|20)\d{2})\s*[）)]/,
+    pattern: ISSUE_BRACKETED_YEAR,
     propose: (m, add) => {
       add("issue", m[2], "base");
       add("year", m[3], "base");
     },
   },
   {
-    pattern: /([^\n]{2,40}?)\s*第\s*(\d+)\s*号\s*((?:19|20)\d{2})\s*年?/,
+    pattern: ISSUE_YEAR,
     propose: (m, add) => {
       add("issue", m[2], "strong");
       add("year", m[3], "strong");
     },
   },
+  {
+    pattern: LATIN_HEADER,
+    propose: (m, add) => {
+      add("volume", m[2], "strong");
+      add("issue", m[3], "strong");
+      if (m[4] !== undefined) add("pages", `${m[4]}${EN_DASH}${m[5]}`, "base");
+      if (m[6] !== undefined) add("year", m[6], "base");
+    },
+  },
 ];
-
-// A year in 2019年3号 names the issue, so it is only a weak hint at the year of publication.
-const ISSUE_YEAR_PATTERN = NUMBERING_PATTERNS[1].pattern;
 
 function proposeNumbering(map: CandidateMap, head: string, source: CandidateSource, levels: Confidences): void {
   for (const { pattern, propose } of NUMBERING_PATTERNS) {
@@ -98,11 +130,36 @@ function proposeNumbering(map: CandidateMap, head: string, source: CandidateSour
       addCandidate(map, field, value, source, levels[level], undefined, m[0]);
     add("journal", cleanJournalName(m[1]), "strong");
     propose(m, add);
-    if (pattern === ISSUE_YEAR_PATTERN) {
+    // A year in 2019年3号 names the issue, so it is only a weak hint at the year of publication.
+    if (pattern === ISSUE_WITHIN_YEAR) {
       addCandidate(map, "year", m[2], source, "low", undefined, `${m[2]}年号のため発行年候補として扱います`);
     }
     return;
   }
+}
+
+/**
+ * Where the paper's own DOI stands: page 1 up to a reference-list heading, and DOI lines at the
+ * head or foot of pages 2 and 3. A DOI further on belongs to a cited work.
+ */
+function ownDoiText(pages: string[]): string {
+  const page1 = pageLines(pages[0] ?? "");
+  const referencesAt = page1.findIndex((line) => REFERENCE_HEADING.test(line));
+  const running = pages.slice(1, 3).flatMap((page) => {
+    const lines = pageLines(page);
+    return [lines[0] ?? "", lines[lines.length - 1] ?? ""].filter((line) => DOI_LINE.test(line));
+  });
+  return [...(referencesAt >= 0 ? page1.slice(0, referencesAt) : page1), ...running].join("\n");
+}
+
+/** A Western year in a printed date (2015 年 3 月 2 日) or an academic year (2025 年度), not a date of receipt. */
+function yearOfDate(lines: string[]): string | undefined {
+  for (const line of lines) {
+    if (RECEIPT_DATE.test(line)) continue;
+    const m = DATE_YEAR.exec(line);
+    if (m) return m[1] ?? m[2];
+  }
+  return undefined;
 }
 
 function pageLines(page: string): string[] {
@@ -132,29 +189,48 @@ function inferRangeFromPageNumbers(pages: string[]): string | undefined {
   const starts = [...collections[0]].filter((start) => collections.every((numbers, k) => numbers.has(start + k)));
   if (starts.length === 0) return undefined;
   const first = Math.max(...starts);
+  // Numbers from 1 are the manuscript's own page numbers, not the pages it was printed on.
+  if (first === 1) return undefined;
   return `${first}${EN_DASH}${first + pages.length - 1}`;
 }
 
-/** Proposed field values for the text of a PDF, read from its text layer ("pdf") or by OCR ("ocr"). */
-export function extractCandidates(text: string, source: CandidateSource): CandidateMap {
+// Some fonts map kanji to the radicals or compatibility ideographs that look the same (年 as
+// U+F98E); the rules and the proposed values need the unified ideographs. Only these are folded:
+// full-width digits and letters stay as printed.
+const LOOK_ALIKE_IDEOGRAPHS = /[\u2e80-\u2fdf\uf900-\ufaff]/g;
+
+function withUnifiedIdeographs(text: string): string {
+  return text.replace(LOOK_ALIKE_IDEOGRAPHS, (c) => c.normalize("NFKC"));
+}
+
+/**
+ * Proposed field values for the text of a PDF, read from its text layer ("pdf") or by OCR ("ocr").
+ * The text layer also gives the type size of each of page 1's lines, where known.
+ */
+export function extractCandidates(text: string, source: CandidateSource, page1TypeSizes?: number[]): CandidateMap {
   const map: CandidateMap = {};
   const levels: Confidences = source === "pdf" ? { base: "medium", strong: "high" } : { base: "low", strong: "low" };
-  const pages = splitPages(text);
+  const pages = splitPages(withUnifiedIdeographs(text));
   const page1 = pages[0] ?? "";
   const head = pages.slice(0, 3).join("\n");
   const page1Lines = pageLines(page1);
 
-  const doi = DOI.exec(text);
+  const doi = DOI.exec(ownDoiText(pages));
   if (doi) {
     const value = doi[0].replace(/[.,。]$/, "");
     addCandidate(map, "doi", value, source, levels.base, undefined, value);
   }
 
   proposeNumbering(map, head, source, levels);
+  if (!map.journal) {
+    const venue = page1Lines.slice(0, VENUE_SEARCH_LINES).find(isVenueLine);
+    if (venue !== undefined) addCandidate(map, "journal", cleanJournalName(venue), source, levels.base, 1, venue);
+  }
 
   if (!map.year) {
     const labelled = YEAR_AFTER_LABEL.exec(page1)?.[1];
-    const year = labelled ?? page1Lines.slice(0, YEAR_LINE_SEARCH).find((line) => YEAR_LINE.test(line));
+    const year =
+      labelled ?? page1Lines.slice(0, YEAR_LINE_SEARCH).find((line) => YEAR_LINE.test(line)) ?? yearOfDate(page1Lines);
     if (year !== undefined) addCandidate(map, "year", year, source, levels.base, undefined, year);
   }
 
@@ -167,7 +243,13 @@ export function extractCandidates(text: string, source: CandidateSource): Candid
   const range = RANGE_AFTER_LABEL.exec(page1) ?? RANGE_BEFORE_LABEL.exec(page1);
   if (range) addCandidate(map, "pages", `${range[1]}${EN_DASH}${range[2]}`, source, levels.base);
 
-  const picked = pickTitleAndAuthor(page1Lines.filter((line) => !COVER_MARKS.test(line)));
+  // The sizes belong to the lines only when the text is the text layer's own, line for line.
+  const sizes = page1TypeSizes?.length === page1Lines.length ? page1TypeSizes : undefined;
+  const kept = page1Lines.flatMap((line, i) => (COVER_MARKS.test(line) ? [] : [{ line, size: sizes?.[i] }]));
+  const picked = pickTitleAndAuthor(
+    kept.map(({ line }) => line),
+    sizes && kept.map(({ size }) => size ?? 0),
+  );
   if (picked) {
     addCandidate(map, "title", picked.title.value, source, levels.base, 1, picked.title.found);
     if (picked.author) addCandidate(map, "authors", picked.author.value, source, levels.base, 1, picked.author.found);

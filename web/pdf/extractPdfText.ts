@@ -1,20 +1,23 @@
 import { MAX_DOCUMENT_TEXT_LENGTH, readPageTextItems } from "./pageTextItems";
 import { openPdf } from "./pdfDocument";
-import { readTextLayer, textContentToLines, type PdfTextResult } from "./textLayer";
+import { readTextLayer, textContentToSizedLines, type PdfTextResult } from "./textLayer";
 
 /** Reads the PDF's text layer page by page and proposes field values from it. */
 export async function extractPdfText(file: Blob, ocrThreshold: number): Promise<PdfTextResult> {
   const document = await openPdf(file);
   try {
     const pageTexts: string[] = [];
+    let page1TypeSizes: number[] = [];
     let remaining = MAX_DOCUMENT_TEXT_LENGTH;
     for (let number = 1; number <= document.numPages; number++) {
       const page = await document.getPage(number);
       const { items, length } = await readPageTextItems(page, remaining);
       remaining -= length;
-      pageTexts.push(textContentToLines({ items }));
+      const lines = textContentToSizedLines({ items });
+      if (number === 1) page1TypeSizes = lines.map((line) => line.size);
+      pageTexts.push(lines.map((line) => line.text).join("\n"));
     }
-    return readTextLayer(pageTexts, ocrThreshold);
+    return readTextLayer(pageTexts, ocrThreshold, page1TypeSizes);
   } finally {
     await document.loadingTask.destroy();
   }

@@ -25,8 +25,8 @@ describe("layout titles", () => {
       line("第12巻第3号 2019年", 100, 20),
     );
     expect(pickLayoutTitles(blocks, H)).toEqual([
-      "地域福祉の再検討",
       "地域福祉の再検討支援者の語りから",
+      "地域福祉の再検討",
       "支援者の語りから",
       // An author line is refused only as a follower; on its own it is cleaned like any title.
       "山田太郎",
@@ -37,7 +37,7 @@ describe("layout titles", () => {
   it("never proposes a line whose top is at 68 % of the page or lower, but may join it as follower", () => {
     const low = 0.68 * H;
     const blocks = page(line("上の方にある題名です", low - 60, 50), line("下にある大きな副題です", low, 50));
-    expect(pickLayoutTitles(blocks, H)).toEqual(["上の方にある題名です", "上の方にある題名です下にある大きな副題です"]);
+    expect(pickLayoutTitles(blocks, H)).toEqual(["上の方にある題名です下にある大きな副題です", "上の方にある題名です"]);
   });
 
   it.each([
@@ -72,5 +72,18 @@ describe("layout titles", () => {
     // 2 pixels is already too wide to join.
     const tiny = page(line("小さな題名です", 100, 3), line("小さな副題です", 105, 3));
     expect(pickLayoutTitles(tiny, H)).toEqual(["小さな題名です", "小さな副題です"]);
+  });
+});
+
+describe("layout titles set on two lines", () => {
+  it("puts the joined title before its first line, passing over specks beside the first line", () => {
+    const blocks = page(
+      line("地方の商店街の再生と", 200, 46, 100),
+      line("~\\ノ2ルル", 205, 20, 900),
+      line("住民組織の役割", 272, 46, 100),
+      line("山田 太郎", 360, 24, 500),
+      line("本文の一行目として続く説明", 500, 22),
+    );
+    expect(pickLayoutTitles(blocks, H).slice(0, 2)).toEqual(["地方の商店街の再生と住民組織の役割", "地方の商店街の再生と"]);
   });
 });

@@ -84,6 +84,15 @@ function continuesTitle(line: LayoutLine, follower: LayoutLine | undefined, medi
   );
 }
 
+/**
+ * The next line below: the first later line whose top lies below the line's middle. Specks the
+ * engine reads beside a large title sort between it and its second line, and are passed over.
+ */
+function followerOf(line: LayoutLine, lines: LayoutLine[]): LayoutLine | undefined {
+  const middle = (line.y0 + line.y1) / 2;
+  return lines.slice(line.index + 1).find((other) => other.y0 >= middle);
+}
+
 /** Up to five title texts chosen from page 1's recognised lines by type size and position. */
 export function pickLayoutTitles(blocks: OcrBlock[] | null | undefined, pageHeight: number): string[] {
   if (!blocks || blocks.length === 0) return [];
@@ -99,9 +108,10 @@ export function pickLayoutTitles(blocks: OcrBlock[] | null | undefined, pageHeig
     .map(({ line }) => line);
 
   const texts = best.flatMap((line) => {
-    const follower = lines[line.index + 1];
+    const follower = followerOf(line, lines);
     const own = cleanTitle(line.text).trim();
-    const pair = continuesTitle(line, follower, median) ? [own, cleanTitle(line.text + follower.text).trim()] : [own];
+    // A title set on two lines is the whole title far more often than its first line alone.
+    const pair = continuesTitle(line, follower, median) ? [cleanTitle(line.text + follower.text).trim(), own] : [own];
     return pair.filter((text, i) => text !== "" && pair.indexOf(text) === i);
   });
   return [...new Set(texts)].slice(0, MAX_TITLES);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { joinPages } from "./pageText";
-import { looksGarbled, readTextLayer, textContentToLines, type TextContentItem } from "./textLayer";
+import { looksGarbled, readTextLayer, textContentToLines, textContentToSizedLines, type TextContentItem } from "./textLayer";
 
 const item = (str: string, x: number, y: number): TextContentItem => ({ str, transform: [1, 0, 0, 1, x, y] });
 
@@ -22,6 +22,21 @@ describe("page text from text content", () => {
   });
 });
 
+describe("type sizes of the lines", () => {
+  it("gives each line the size of its largest item, from the transform's vertical axis or else its horizontal one", () => {
+    const sized = (str: string, size: number, y: number, rotated = false): TextContentItem => ({
+      str,
+      transform: rotated ? [0, size, 0, 0, 0, y] : [size, 0, 0, size, 0, y],
+    });
+    const items = [sized("題名", 20, 700), sized("*", 8, 703), sized("山田 太郎", 12, 650), sized("縦", 9, 600, true)];
+    expect(textContentToSizedLines({ items })).toEqual([
+      { text: "題名 *", size: 20 },
+      { text: "山田 太郎", size: 12 },
+      { text: "縦", size: 9 },
+    ]);
+  });
+});
+
 describe("garble test", () => {
   const share = (suspicious: number) => "Ж".repeat(suspicious) + "あ".repeat(100 - suspicious);
   it.each([
@@ -40,10 +55,15 @@ describe("garble test", () => {
 describe("text layer judgement", () => {
   const page1 = (characters: number) => "漢".repeat(characters);
 
-  it("page 1 under 30 characters is garbled whatever the rest holds", () => {
-    const result = readTextLayer([page1(29), page1(500)], 180);
-    expect(result).toMatchObject({ pages: 2, candidates: {}, needsOcr: true });
-    expect(result.text).toBe(joinPages([page1(29), page1(500)]));
+  it("page 1 under 30 characters is garbled only when no other page holds 30", () => {
+    const bare = readTextLayer([page1(29), page1(29), ""], 180);
+    expect(bare).toMatchObject({ pages: 3, candidates: {}, needsOcr: true });
+    expect(bare.text).toBe(joinPages([page1(29), page1(29), ""]));
+    // A cover page with little text before the body: its title and author are read, no OCR.
+    const cover = readTextLayer(["地域の記憶を編む\n聞き書きの方法\n山田 花子", page1(500)], 180);
+    expect(cover.needsOcr).toBe(false);
+    expect(cover.candidates.title?.[0].value).toBe("地域の記憶を編む聞き書きの方法");
+    expect(cover.candidates.authors?.[0].value).toBe("山田 花子");
   });
 
   it("a document that is long enough but below the threshold needs OCR and keeps its candidates", () => {

@@ -13,32 +13,53 @@ export interface PdfTextResult {
 export type TextContentItem = { str: string; transform: number[] } | { type: string };
 
 const SAME_LINE_DISTANCE = 6;
-const MIN_FIRST_PAGE_CHARACTERS = 30;
+const MIN_PAGE_CHARACTERS = 30;
 const GARBLED_SHARE = 0.08;
 
-/** One page's text: items sharing a baseline form a line, lines run top to bottom. */
-export function textContentToLines(content: { items: TextContentItem[] }): string {
-  const lines: Array<{ y: number; items: Array<{ text: string; x: number }> }> = [];
+/** A line of a page's text with the size of its largest type, in PDF units. */
+export interface SizedLine {
+  text: string;
+  size: number;
+}
+
+// The type size of an item: the length of its transform's vertical axis.
+function typeSize(transform: number[]): number {
+  return Math.hypot(transform[2], transform[3]) || Math.hypot(transform[0], transform[1]);
+}
+
+/** One page's lines: items sharing a baseline form a line, lines run top to bottom. */
+export function textContentToSizedLines(content: { items: TextContentItem[] }): SizedLine[] {
+  const lines: Array<{ y: number; size: number; items: Array<{ text: string; x: number }> }> = [];
   for (const item of content.items) {
     if (!("str" in item)) continue;
     const text = item.str.trim();
     if (text === "") continue;
     const x = item.transform[4];
     const y = item.transform[5];
+    const size = typeSize(item.transform);
     const line = lines.find((candidate) => Math.abs(candidate.y - y) <= SAME_LINE_DISTANCE);
-    if (line) line.items.push({ text, x });
-    else lines.push({ y, items: [{ text, x }] });
+    if (line) {
+      line.items.push({ text, x });
+      line.size = Math.max(line.size, size);
+    } else lines.push({ y, size, items: [{ text, x }] });
   }
   return lines
     .sort((a, b) => b.y - a.y)
-    .map((line) =>
-      line.items
+    .map((line) => ({
+      text: line.items
         .sort((a, b) => a.x - b.x)
         .map((item) => item.text)
         .join(" ")
         .replace(/\s+/g, " ")
         .trim(),
-    )
+      size: line.size,
+    }));
+}
+
+/** One page's text: items sharing a baseline form a line, lines run top to bottom. */
+export function textContentToLines(content: { items: TextContentItem[] }): string {
+  return textContentToSizedLines(content)
+    .map((line) => line.text)
     .join("\n");
 }
 
@@ -55,14 +76,16 @@ export function looksGarbled(text: string): boolean {
   return suspicious / codePoints.length > GARBLED_SHARE;
 }
 
-/** Judges the page texts of a text layer and proposes field values from them. */
-export function readTextLayer(pageTexts: string[], ocrThreshold: number): PdfTextResult {
+/** Judges the page texts of a text layer and proposes field values from them (and page 1's type sizes, line by line). */
+export function readTextLayer(pageTexts: string[], ocrThreshold: number, page1TypeSizes?: number[]): PdfTextResult {
   const text = joinPages(pageTexts);
-  const garbled = countNonWhiteSpace(pageTexts[0] ?? "") < MIN_FIRST_PAGE_CHARACTERS || looksGarbled(text);
+  // A short first page is a cover when later pages hold text; only when none does is the layer unusable.
+  const tooShort = pageTexts.every((page) => countNonWhiteSpace(page) < MIN_PAGE_CHARACTERS);
+  const garbled = tooShort || looksGarbled(text);
   return {
     text,
     pages: pageTexts.length,
-    candidates: garbled ? {} : extractCandidates(text, "pdf"),
+    candidates: garbled ? {} : extractCandidates(text, "pdf", page1TypeSizes),
     needsOcr: garbled || countNonWhiteSpace(text) < ocrThreshold,
   };
 }

@@ -1,5 +1,6 @@
 import { formatAuthorLine, isAuthorLine } from "./authorLine";
-import { KANA_KANJI, SENTENCE_END, cleanTitle, isVolumeYearPageLine } from "./lineRules";
+import { COMMA, KANA_KANJI, SENTENCE_END, cleanTitle, isVolumeYearPageLine } from "./lineRules";
+import { isVenueLine } from "./venueLine";
 
 export interface FoundText {
   /** The value to propose. */
@@ -13,20 +14,42 @@ export interface TitleAndAuthor {
   author?: FoundText;
 }
 
-const ABSTRACT_HEADING = /^(要\s*旨|抄\s*録|Abstract)\s*[：:]?/i;
+const ABSTRACT_HEADING = /^(?:要\s*旨|抄\s*録|Abstract|(?:概\s*要|あらまし)(?=\s|[：:]|$))\s*[：:]?/i;
 const WINDOW_WITHOUT_HEADING = 25;
-const TITLE_SECTION_WORD = /^(?:特\s*集|論\s*文|研究ノート|原著|総説|資料|目\s*次|はじめに|キーワード\s*[：:]|key\s*words?\s*[：:])/i;
+// A section word labels the paper's kind when it stands alone or before a space, colon or bracket
+// (研究ノート 地域福祉); at the head of a longer word it is part of the title (論文タイトル).
+const SECTION_WORD_ALONE = String.raw`(?:特\s*集|論\s*文|研究ノート|原著|総説|資料)(?=\s|$|[：:（(【［\[])`;
+const TITLE_SECTION_WORD = new RegExp(String.raw`^(?:${SECTION_WORD_ALONE}|目\s*次|はじめに|キーワード\s*[：:]|key\s*words?\s*[：:])`, "i");
 const NOT_IN_TITLE =
-  /社会福祉学|学会|journal|society|doi|https?:|copyright|ISSN|受付|受理|大学|研究科|E.?mail|ibid|note#|abstract|第\s*\d+\s*(?:巻|号|集)|(?:19|20)\d{2}\s*年|p\.?\s*\d+/i;
-const LABEL_WITH_COLON = /^(?:キーワード|key\s*words?|要旨|抄録|abstract)\s*[：:]/i;
+  /社会福祉学|journal|society|\bdoi\b|https?:|copyright|ISSN|受付|受理|大学|研究科|E.?mail|ibid|note#|第\s*\d+\s*(?:巻|号|集)|(?:19|20)\d{2}\s*年|\d\s*年度|p\.?\s*\d+/i;
+// Form labels of theses and reports: the line names a supervisor, a student number or a date.
+const FORM_LABEL = /^(?:指導教員|指導教官|主査|副査|所属|氏\s*名|著\s*者|学籍番号|学生番号|連絡先|提出日|提出先|発表日|Supervisor|Advisor|Contact)/i;
+// An affiliation line has a word ending in an institution's name (東京大学 文学部, 山崎研究室所属).
+const AFFILIATION =
+  /(?:大学|学部|研究科|学科|学群|専攻|研究所|研究室|大学院|センター|機構|所属)(?:\s|$)|株式会社|Universit|Institute|Department|Laborator/i;
+const DATE = /\d\s*月\s*\S{1,2}\s*日|(?:19|20)\d{2}\s*年度/;
+const LABEL_WITH_COLON = /^(?:キーワード|key\s*words?|要旨|抄録|概要|abstract)\s*[：:]/i;
 const STARTS_WITH_DASH = /^[―—–－-]/;
-const ENDS_WITH_SENTENCE_END = /[。.!?]$/;
+const BRACKETED_LINE = /^[（(][^（）()]*[）)]$/;
+const ENDS_WITH_SENTENCE_END = /[。．.!?！？]$/;
+const ENDS_WITH_COLON = /[：:]$/;
+const LATIN_ONLY = /^[^ぁ-んァ-ヶ一-龠]*[A-Za-z]{2}[^ぁ-んァ-ヶ一-龠]*$/;
+const ASCII_WORD_END = /[A-Za-z0-9]$/;
+const ASCII_WORD_START = /^[A-Za-z0-9]/;
 const AUTHOR_SEARCH_LINES = 6;
+const MAX_TITLE_LINES = 3;
 
-const NUMBER_OR_CAPTION_START = /^(第?\d+|表|図|注|Key)/;
-const SECTION_WORD = /^(?:特\s*集|論\s*文|研究ノート|原著|総説|資料)/;
+// A number that opens a section or caption; a number counting something (2 年, 3 つ) opens a phrase.
+const NUMBER_OR_CAPTION_START =
+  /^(?:第\s*\d+|(?!\d{1,3}(?!\d)\s*(?:年|か月|ヶ月|カ月|回|人|つ|世紀|歳|代|種類|点|週間|時間|倍))\d+|表|図|注|Key)/;
+const SECTION_WORD = new RegExp(`^${SECTION_WORD_ALONE}`);
 const ANY_YEAR = /(19|20)\d{2}/;
 const BODY_HEADING = /^(?:はじめに|序論|問題|目的|方法|結果|考察|結論|おわりに|注|参考文献|引用文献)(?:\s|$|[：:])/i;
+const SUBTITLE_ALONE_PENALTY = 60;
+// Type larger than 1.2 times the body's stands out; sizes within a tenth of each other are one type.
+const LARGE_TYPE = 1.2;
+const SAME_TYPE = 0.1;
+const LARGEST_TYPE_BONUS = 30;
 
 function isTitleCandidate(line: string): boolean {
   return (
@@ -34,7 +57,11 @@ function isTitleCandidate(line: string): boolean {
     line.length <= 100 &&
     (KANA_KANJI.test(line) || /[A-Za-z]{4}/.test(line)) &&
     !TITLE_SECTION_WORD.test(line) &&
-    !NOT_IN_TITLE.test(line)
+    !NOT_IN_TITLE.test(line) &&
+    !ABSTRACT_HEADING.test(line) &&
+    !FORM_LABEL.test(line) &&
+    !isVenueLine(line) &&
+    !isAuthorLine(line)
   );
 }
 
@@ -54,36 +81,108 @@ export function scoreTitleLine(line: string, position: number): number {
   if (ANY_YEAR.test(line)) score -= 15;
   if (SENTENCE_END.test(line)) score -= 80;
   if (BODY_HEADING.test(line)) score -= 120;
-  if (countOf(line, /[、,]/g) >= 2) score -= 45;
+  if (countOf(line, COMMA) >= 2) score -= 45;
   if (length > 70) score -= 35;
   if (countOf(line, /\d/g) > 0.2 * length) score -= 35;
+  // A line opening with a dash is the subtitle under a title.
+  if (STARTS_WITH_DASH.test(line)) score -= SUBTITLE_ALONE_PENALTY;
   return score;
+}
+
+/** Page 1's type sizes where the text layer gave them: the body's (the median) and the title lines' largest. */
+class TypeSizes {
+  private readonly body: number;
+  private readonly largest: number;
+
+  constructor(
+    private readonly sizes: number[],
+    titleLines: number[],
+  ) {
+    const sorted = [...sizes].sort((a, b) => a - b);
+    this.body = sorted[Math.floor(sorted.length / 2)] ?? 0;
+    this.largest = Math.max(0, ...titleLines.map((i) => sizes[i]));
+  }
+
+  private isLarge(i: number): boolean {
+    return this.sizes[i] >= LARGE_TYPE * this.body && this.body > 0;
+  }
+
+  /** Set in the largest type of the title lines, when that is larger than the body's. */
+  isLargest(i: number): boolean {
+    return this.isLarge(i) && this.sizes[i] >= (1 - SAME_TYPE) * this.largest;
+  }
+
+  /** Two lines in the same type, larger than the body's. */
+  sameLargeType(i: number, j: number): boolean {
+    return this.isLarge(i) && this.isLarge(j) && Math.abs(this.sizes[i] - this.sizes[j]) <= SAME_TYPE * Math.max(this.sizes[i], this.sizes[j]);
+  }
+}
+
+/**
+ * Lines set one after another as one title: a head ending in a colon, a wrapped Latin title, or
+ * lines in the same large type. An English line under a Japanese title in other type is its translation.
+ */
+function continuesTitle(line: string, next: string | undefined, sameLargeType: boolean): next is string {
+  if (next === undefined || !isTitleCandidate(next) || ENDS_WITH_SENTENCE_END.test(line)) return false;
+  if (STARTS_WITH_DASH.test(next) || isVolumeYearPageLine(next) || AFFILIATION.test(next) || DATE.test(next)) return false;
+  if (ENDS_WITH_COLON.test(line)) return true;
+  return (LATIN_ONLY.test(line) && LATIN_ONLY.test(next)) || sameLargeType;
 }
 
 function joinsAsSubtitle(title: string, next: string | undefined): next is string {
   if (next === undefined || next.length > 100) return false;
   if (isVolumeYearPageLine(next) || LABEL_WITH_COLON.test(next) || isAuthorLine(next)) return false;
-  return STARTS_WITH_DASH.test(next) || (KANA_KANJI.test(next) && !ENDS_WITH_SENTENCE_END.test(title));
+  if (FORM_LABEL.test(next) || AFFILIATION.test(next) || DATE.test(next) || isVenueLine(next)) return false;
+  return (
+    STARTS_WITH_DASH.test(next) ||
+    (BRACKETED_LINE.test(next) && (KANA_KANJI.test(next) || /[A-Za-z]{4}/.test(next))) ||
+    (KANA_KANJI.test(next) && !ENDS_WITH_SENTENCE_END.test(title))
+  );
 }
 
-/** The title (with a subtitle joined) and the author line below it, from page 1's lines. */
-export function pickTitleAndAuthor(lines: string[]): TitleAndAuthor | undefined {
+/** Joins lines of one title: Latin words keep a space between them, Japanese text none. */
+function joinTitleLines(lines: string[]): string {
+  return lines.reduce((joined, line) =>
+    ASCII_WORD_END.test(joined) && ASCII_WORD_START.test(line) && LATIN_ONLY.test(line) ? `${joined} ${line}` : joined + line,
+  );
+}
+
+/** The lines of the title that starts at the position: the line and the lines that continue it. */
+function titleLinesAt(considered: string[], position: number, types: TypeSizes | undefined): string[] {
+  const lines = [considered[position]];
+  for (let at = position + 1; lines.length < MAX_TITLE_LINES; at++) {
+    if (!continuesTitle(considered[at - 1], considered[at], types?.sameLargeType(at - 1, at) ?? false)) break;
+    lines.push(considered[at]);
+  }
+  return lines;
+}
+
+/**
+ * The title (with a subtitle joined) and the author line below it, from page 1's lines; with the
+ * lines' type sizes when the text layer gave them.
+ */
+export function pickTitleAndAuthor(lines: string[], typeSizes?: number[]): TitleAndAuthor | undefined {
   const headingAt = lines.findIndex((line) => ABSTRACT_HEADING.test(line));
   const considered = headingAt > 0 ? lines.slice(0, headingAt) : lines.slice(0, WINDOW_WITHOUT_HEADING);
+  const candidates = considered.flatMap((line, position) => (isTitleCandidate(line) ? [position] : []));
+  const types = typeSizes?.length === lines.length ? new TypeSizes(typeSizes, candidates) : undefined;
+  const scoreAt = (line: string, position: number) =>
+    scoreTitleLine(line, position) + (types?.isLargest(position) ? LARGEST_TYPE_BONUS : 0);
 
-  let best: { position: number; score: number } | undefined;
-  considered.forEach((line, position) => {
-    if (!isTitleCandidate(line)) return;
-    const score = scoreTitleLine(line, position);
-    if (!best || score > best.score) best = { position, score };
-  });
+  let best: { position: number; titleLines: string[]; score: number } | undefined;
+  for (const position of candidates) {
+    const titleLines = titleLinesAt(considered, position, types);
+    // A title set on several lines scores as its best line, so that it wins over that line alone.
+    const score = Math.max(...titleLines.map((titleLine, i) => scoreAt(titleLine, position + i)));
+    if (!best || score > best.score) best = { position, titleLines, score };
+  }
   if (!best) return undefined;
 
-  const titleLine = considered[best.position];
-  const next = considered[best.position + 1];
-  const hasSubtitle = joinsAsSubtitle(titleLine, next);
-  const found = hasSubtitle ? titleLine + next : titleLine;
-  const lastTitleLine = best.position + (hasSubtitle ? 1 : 0);
+  const titleLines = [...best.titleLines];
+  const next = considered[best.position + titleLines.length];
+  if (joinsAsSubtitle(titleLines[titleLines.length - 1], next)) titleLines.push(next);
+  const found = joinTitleLines(titleLines);
+  const lastTitleLine = best.position + titleLines.length - 1;
 
   const result: TitleAndAuthor = { title: { value: cleanTitle(found), found } };
   const authorLine = lines.slice(lastTitleLine + 1, lastTitleLine + 1 + AUTHOR_SEARCH_LINES).find(isAuthorLine);

@@ -6,6 +6,7 @@ import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
+import { firstPagesDir, loadTruthFolder, scoreFile } from "./firstPageTruth.mjs";
 import { generatedFiles, missingPaths, repoRoot, startHarness } from "./harnessServer.mjs";
 import { hostilePdfs } from "./hostilePdfs.mjs";
 
@@ -107,6 +108,60 @@ describe("text layer", () => {
   });
 });
 
+describe("first pages as they are laid out", () => {
+  test("a bulletin article: header with quoted title, bracketed year and pages, dash subtitle, marked authors, two columns", async () => {
+    const { value, error } = await inPage("extract", "bulletin-article.pdf");
+    assert.equal(error, undefined);
+    assert.equal(value.needsOcr, false);
+    assert.deepEqual(firstValues(value.candidates), {
+      journal: "人文科学研究紀要",
+      volume: "12",
+      issue: "2",
+      year: "2019",
+      pages: "45–67",
+      title: "近世村落における水利慣行の変容―用水組合の帳簿を手がかりに―",
+      authors: "田中 一郎、佐藤 美咲",
+    });
+    // The cited work's DOI in the reference list on page 2 is not the paper's own.
+    assert.ok(value.text.includes("10.9999/cited.2015.3"));
+  });
+
+  test("a society-journal article: issue and date header, unmarked authors, affiliation, running page numbers", async () => {
+    const { value, error } = await inPage("extract", "society-journal-article.pdf");
+    assert.equal(error, undefined);
+    assert.deepEqual(firstValues(value.candidates), {
+      journal: "地域社会学研究",
+      issue: "38",
+      year: "2021",
+      pages: "23–24",
+      title: "地方都市の商店街と住民組織―再開発をめぐる合意形成―",
+      authors: "山本 健太、中村 彩",
+    });
+  });
+
+  const realFiles = loadTruthFolder(firstPagesDir);
+  test(
+    "real first pages: titles and first authors as printed, no DOI or page range that page 1 does not print",
+    { skip: realFiles.length === 0 && `no PDFs with a truth.json in ${firstPagesDir}` },
+    async () => {
+      for (const [name, bytes] of realFiles) generatedFiles.set(name, bytes);
+      const { value } = await inPage("extractEach", realFiles.map(([name]) => `generated:${name}`));
+      const scores = value.map((outcome, i) => {
+        assert.equal(outcome.error, undefined, realFiles[i][0]);
+        return { name: realFiles[i][0], ...scoreFile(outcome.value.candidates, realFiles[i][2]) };
+      });
+      const failing = (key) => scores.filter((score) => !score[key]).map((score) => `${score.name}: ${score.proposed.title} / ${score.proposed.authors}`);
+      assert.ok(scores.length - failing("titleExact").length >= 11, `titles not exact: ${failing("titleExact").join("; ")}`);
+      assert.ok(scores.length - failing("firstAuthor").length >= 10, `first authors wrong: ${failing("firstAuthor").join("; ")}`);
+      for (const field of ["doi", "pages"]) {
+        const unprinted = scores.filter((score) => score.fields[field] === "unprinted" || score.fields[field] === "wrong");
+        assert.deepEqual(unprinted.map((score) => `${score.name} ${score.proposed[field]}`), [], field);
+      }
+      assert.ok(value.every((outcome) => outcome.value.needsOcr === false), "a real text layer sent to OCR");
+    },
+  );
+});
+
 describe("hostile files", () => {
   before(() => {
     for (const [name, make] of Object.entries(hostilePdfs)) generatedFiles.set(name, make());
@@ -166,6 +221,14 @@ describe("OCR", () => {
     const offOrigin = requests.filter((url) => !url.startsWith(harness.origin) && !url.startsWith("blob:") && !url.startsWith("data:"));
     assert.deepEqual(offOrigin, []);
     assert.ok(requests.some((url) => url.includes("/tesseract/lang/jpn.traineddata.gz")));
+  });
+
+  test("a scanned title on two lines comes first as one title", async () => {
+    const { value, error } = await inPage("ocr", "scanned-two-line-title.pdf");
+    assert.equal(error, undefined);
+    const titles = value.result.candidates.title.map((candidate) => candidate.value.replace(/\s/g, ""));
+    assert.equal(titles[0], "地方都市における商店街の再生と住民組織の役割", `title candidates: ${titles.join(" | ")}`);
+    assert.ok(titles.includes("地方都市における商店街の再生と"), "the first line alone follows");
   });
 
   for (const [what, prefix] of [
