@@ -74,8 +74,13 @@ function installPageTools() {
     async frames(count) {
       for (let i = 0; i < count; i++) await nextFrame();
     },
+    // Waits frame by frame; a minute without the condition means the measurement is broken.
     async until(condition) {
-      while (!condition()) await nextFrame();
+      const deadline = performance.now() + 60000;
+      while (!condition()) {
+        if (performance.now() > deadline) throw new Error(`never came true: ${condition}`);
+        await nextFrame();
+      }
     },
     rows: () => document.querySelectorAll(".libraryItemV2").length,
     listCount: () => Number(document.querySelector(".libraryListV2 [aria-setsize]")?.getAttribute("aria-setsize") ?? 0),
@@ -219,8 +224,8 @@ async function timeBulkTagAdd(tag) {
   return performance.now() - started;
 }
 
-// Opens the reference-list pane, then drags its first item below its fourth, from the drop to the
-// new order on screen.
+// Opens the reference-list pane, then drags its first item into the middle of the view, from the
+// drop to the new order on screen.
 async function timeReferenceListPane() {
   const { button, frames, nextFrame, until } = window.benchTools;
   const items = () => [...document.querySelectorAll(".bibliographyBuilder li")];
@@ -230,19 +235,24 @@ async function timeReferenceListPane() {
   await until(() => items().length > 0);
   await nextFrame();
   const opened = performance.now() - started;
+  document.querySelector(".bibliographyScroller").scrollIntoView({ block: "center" });
   const drags = [];
   for (let run = 0; run < 5; run++) {
     await frames(2);
-    const [first, , , fourth] = items();
+    // Dropped on the lower half of the item in the middle of the view, away from the edges that scroll.
+    const first = items()[0];
     const firstText = first.textContent;
-    const box = fourth.getBoundingClientRect();
-    const at = { bubbles: true, cancelable: true, clientX: box.left + 40, clientY: box.bottom - 2 };
+    const view = document.querySelector(".bibliographyScroller").getBoundingClientRect();
+    const middle = view.top + view.height / 2;
+    const target = document.elementFromPoint(view.left + 80, middle).closest("li");
+    const box = target.getBoundingClientRect();
+    const at = { bubbles: true, cancelable: true, clientX: view.left + 80, clientY: Math.max(middle, box.top + box.height / 2 + 1) };
     first.dispatchEvent(new Drag("dragstart", at));
     await nextFrame();
-    fourth.dispatchEvent(new Drag("dragover", at));
+    target.dispatchEvent(new Drag("dragover", at));
     await nextFrame();
     const dropped = performance.now();
-    fourth.dispatchEvent(new Drag("drop", at));
+    target.dispatchEvent(new Drag("drop", at));
     first.dispatchEvent(new Drag("dragend", at));
     await until(() => items()[0].textContent !== firstText);
     await nextFrame();
