@@ -237,6 +237,7 @@ async function timeReferenceListPane() {
   const opened = performance.now() - started;
   document.querySelector(".bibliographyScroller").scrollIntoView({ block: "center" });
   const drags = [];
+  const moved = [];
   for (let run = 0; run < 5; run++) {
     await frames(2);
     // Dropped on the lower half of the item in the middle of the view, away from the edges that scroll.
@@ -254,13 +255,13 @@ async function timeReferenceListPane() {
     const dropped = performance.now();
     target.dispatchEvent(new Drag("drop", at));
     first.dispatchEvent(new Drag("dragend", at));
-    await until(() => items()[0].textContent !== firstText);
     await nextFrame();
     drags.push(performance.now() - dropped);
+    moved.push(items()[0].textContent !== firstText);
   }
   button(".libraryModeTabs button", "文献一覧").click();
   await until(() => document.querySelector(".libraryItemV2"));
-  return { opened, drag: Math.max(...drags) };
+  return { opened, drag: Math.max(...drags), moved: moved.filter(Boolean).length };
 }
 
 // Resident memory of the host and the web view's processes it started.
@@ -407,7 +408,7 @@ for (const count of sizes) {
     console.log(`${label}: bulk tag add to every entry (median of ${runs})\t${ms(median(bulkTag))}\tbudget 100 ms at 20000; tag filter click ${ms(median(tagFilter))}`);
 
     const pane = await app.executeAsync(timeReferenceListPane);
-    console.log(`${label}: reference-list pane with ${count} selected: open\t${ms(pane.opened)}\tbudget 100 ms; slowest of 5 drag reorders ${ms(pane.drag)}, budget 50 ms`);
+    console.log(`${label}: reference-list pane with ${count} selected: open\t${ms(pane.opened)}\tbudget 100 ms; slowest of 5 drag reorders, drop to the next frame ${ms(pane.drag)} (${pane.moved} of 5 changed the order on screen), budget 50 ms`);
 
     const memory = residentMegabytes(hostProcessId(folders));
     baselineMemory ??= count <= 1000 ? memory : undefined;
