@@ -1,13 +1,18 @@
-// Library screen in the real application with large libraries: the first render of the screen,
-// a memo keystroke to the end of its render and save, and a search keystroke to the rendered list.
+// Library screen in the real application with large libraries: start-up, returning to the screen,
+// memo and search keystrokes, scrolling the whole list, bulk actions, the reference-list pane and
+// resident memory, each printed next to what it is compared with, measured in the same run.
 // Run under a display (scripts/bench uses xvfb-run); SORVANE_BUILD_DIR names the build folder.
-import { mkdirSync, readdirSync, readFileSync } from "node:fs";
+// BENCH_LIBRARY_SIZES picks the library sizes (the 1,000-entry run is the memory baseline).
+import { spawn } from "node:child_process";
+import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import JSZip from "jszip";
 import { hostProcessId } from "../../tests/e2e/servers/pageTools.mjs";
-import { freshFolders, launchApp } from "../../tests/e2e/webdriver.mjs";
+import { freshFolders, launchApp, testHostBinary } from "../../tests/e2e/webdriver.mjs";
 
-const sizes = (process.env.BENCH_LIBRARY_SIZES || "5000,20000").split(",").map(Number);
-const runs = Number(process.env.BENCH_RUNS || 7);
+const sizes = (process.env.BENCH_LIBRARY_SIZES || "1000,5000,20000,100000").split(",").map(Number);
+const runs = Number(process.env.BENCH_RUNS || 5);
+const keystrokes = 30;
+const firstScreenMark = "sorvane-first-screen";
 
 function library(count) {
   const journals = ["社会福祉学", "民俗学研究", "日本史研究", "教育社会学研究"];
@@ -24,8 +29,9 @@ function library(count) {
     publisher: "",
     documentType: "雑誌論文",
     language: "日本語",
-    memo: index % 5 === 0 ? "要確認" : "",
-    url: "",
+    // Some rows carry a long memo, so rows differ in height.
+    memo: index % 5 === 0 ? "要確認" : index % 7 === 0 ? "第2章の議論を参照。\n調査地の変遷を比較すること。\n再読" : "",
+    url: index % 11 === 0 ? `https://example.org/article/${index}` : "",
     accessedAt: "",
     tags: [`タグ${index % 30}`],
     citeSelected: index % 10 === 0,
@@ -53,54 +59,209 @@ function chooseArchive(base64) {
   input.dispatchEvent(new Event("change", { bubbles: true }));
 }
 
-// Each measurement is one call into the page, so no single call outlasts the WebDriver client.
-// They run in the page and answer in milliseconds.
-async function timeFirstRender(count) {
+// Page-side helpers every measurement below uses; installed once per page.
+function installPageTools() {
   const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
-  const navButton = (text) => [...document.querySelectorAll("nav button")].find((b) => b.textContent === text);
-  const rows = () => document.querySelectorAll(".libraryItemV2").length;
-  navButton("設定").click();
-  while (rows() !== 0) await nextFrame();
-  await nextFrame();
+  // The main thread is free again: React's scheduled work and the effects have run.
+  const idle = () => new Promise((done) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => done();
+    channel.port2.postMessage(null);
+  });
+  window.benchTools = {
+    nextFrame,
+    idle,
+    async frames(count) {
+      for (let i = 0; i < count; i++) await nextFrame();
+    },
+    // Waits frame by frame; a minute without the condition means the measurement is broken.
+    async until(condition) {
+      const deadline = performance.now() + 60000;
+      while (!condition()) {
+        if (performance.now() > deadline) throw new Error(`never came true: ${condition}`);
+        await nextFrame();
+      }
+    },
+    rows: () => document.querySelectorAll(".libraryItemV2").length,
+    listCount: () => Number(document.querySelector(".libraryListV2 [aria-setsize]")?.getAttribute("aria-setsize") ?? 0),
+    button(selector, text) {
+      return [...document.querySelectorAll(selector)].find((element) => element.textContent.trim() === text);
+    },
+    typeInto(element, value) {
+      const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), "value").set;
+      setter.call(element, value);
+      element.dispatchEvent(new Event("input", { bubbles: true }));
+    },
+    header: () => document.querySelector(".libraryHeader p").textContent,
+    percentile(values, share) {
+      const sorted = [...values].sort((a, b) => a - b);
+      return sorted[Math.min(sorted.length - 1, Math.ceil(sorted.length * share) - 1)];
+    },
+  };
+}
+
+async function timeReturnFromSettings(count) {
+  const { button, frames, listCount, nextFrame, rows, until } = window.benchTools;
+  button("nav button", "設定").click();
+  await until(() => rows() === 0);
+  await frames(2);
   const started = performance.now();
-  navButton("文献ライブラリ").click();
-  await Promise.resolve();
-  while (rows() !== count) await nextFrame();
+  button("nav button", "文献ライブラリ").click();
+  await until(() => rows() > 0 && listCount() === count);
   await nextFrame();
   return performance.now() - started;
 }
 
-function typeInto(element, value) {
-  const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), "value").set;
-  setter.call(element, value);
-  element.dispatchEvent(new Event("input", { bubbles: true }));
+// Types into the memo of a row half-way down the list, each keystroke to its handled end (main
+// thread free again) and to the next frame.
+async function timeMemoKeystrokes(count) {
+  const { frames, idle, nextFrame, percentile, typeInto } = window.benchTools;
+  window.scrollTo(0, (document.documentElement.scrollHeight - innerHeight) / 2);
+  await frames(4);
+  const memo = [...document.querySelectorAll(".memoCell textarea")].find((field) => {
+    const box = field.getBoundingClientRect();
+    return box.top > 0 && box.bottom < innerHeight;
+  });
+  memo.focus();
+  const handled = [];
+  const painted = [];
+  for (let i = 0; i < count; i++) {
+    const started = performance.now();
+    typeInto(memo, `${memo.value}あ`);
+    await idle();
+    handled.push(performance.now() - started);
+    await nextFrame();
+    painted.push(performance.now() - started);
+    await frames(2);
+  }
+  const stillFocused = document.activeElement === memo;
+  memo.blur();
+  return { handled: percentile(handled, 0.95), painted: percentile(painted, 0.95), stillFocused };
 }
 
-async function timeKeystroke(selector, index, value, typeIntoSource) {
-  const type = new Function(`return (${typeIntoSource})`)();
-  const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
-  const element = document.querySelectorAll(selector)[index];
-  const started = performance.now();
-  type(element, value);
-  await Promise.resolve();
-  const handled = performance.now() - started;
-  await nextFrame();
-  return { handled, painted: performance.now() - started };
+// Search keystrokes that alternately narrow and widen the list: to the typed text on screen, and to
+// the changed list on screen.
+async function timeSearchKeystrokes(count) {
+  const { frames, listCount, nextFrame, percentile, typeInto, until } = window.benchTools;
+  const field = document.querySelector(".libraryControls input");
+  const painted = [];
+  const listed = [];
+  for (let i = 0; i < count; i++) {
+    const before = listCount();
+    const started = performance.now();
+    typeInto(field, i % 2 === 0 ? "第1" : "");
+    await nextFrame();
+    painted.push(performance.now() - started);
+    await until(() => listCount() !== before && listCount() > 0);
+    await nextFrame();
+    listed.push(performance.now() - started);
+    await frames(2);
+  }
+  return { painted: percentile(painted, 0.95), listed: percentile(listed, 0.95) };
 }
 
-// A search keystroke: to the next frame (the field shows the text) and to the changed list on screen.
-async function timeSearch(value, typeIntoSource) {
-  const type = new Function(`return (${typeIntoSource})`)();
-  const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
-  const rows = () => document.querySelectorAll(".libraryItemV2").length;
-  const before = rows();
+// Scrolls from the top to the bottom of the list, a stretch per frame; records the frame times and,
+// at every tenth of the way and at the end, whether rows are missing from the view once it stops.
+async function timeScrollThrough(step) {
+  const { frames, percentile } = window.benchTools;
+  const blankStretches = () => {
+    const list = document.querySelector(".libraryListV2").getBoundingClientRect();
+    const rows = [...document.querySelectorAll(".libraryItemV2")].map((row) => row.getBoundingClientRect());
+    const from = Math.max(list.top, 0);
+    const to = Math.min(list.bottom, innerHeight);
+    let blank = 0;
+    let run = 0;
+    for (let y = from; y < to; y += 4) {
+      const covered = rows.some((box) => box.top <= y && box.bottom >= y);
+      run = covered ? 0 : run + 4;
+      // Wider than the gap between two rows.
+      if (run === 12) blank++;
+    }
+    return blank;
+  };
+  window.scrollTo(0, 0);
+  await frames(4);
+  const bottom = document.documentElement.scrollHeight - innerHeight;
+  const frameTimes = [];
+  let blank = 0;
+  let stops = 0;
+  let nextStop = bottom / 10;
+  let last = await new Promise((done) => requestAnimationFrame(done));
+  while (scrollY < bottom - 1) {
+    window.scrollBy(0, step);
+    const now = await new Promise((done) => requestAnimationFrame(done));
+    frameTimes.push(now - last);
+    last = now;
+    if (scrollY >= nextStop || scrollY >= bottom - 1) {
+      await frames(3);
+      blank += blankStretches();
+      stops++;
+      nextStop += bottom / 10;
+      last = await new Promise((done) => requestAnimationFrame(done));
+    }
+  }
+  return { p95: percentile(frameTimes, 0.95), frames: frameTimes.length, blank, stops, height: bottom };
+}
+
+async function timeClick(selector, text, done) {
+  const { button, nextFrame, until } = window.benchTools;
+  const condition = new Function(`return (${done})`)();
   const started = performance.now();
-  type(document.querySelector(".libraryControls input"), value);
+  button(selector, text).click();
+  await until(condition);
   await nextFrame();
-  const painted = performance.now() - started;
-  while (rows() === before) await nextFrame();
+  return performance.now() - started;
+}
+
+async function timeBulkTagAdd(tag) {
+  const { nextFrame, typeInto, until, button } = window.benchTools;
+  typeInto(document.querySelector(".bulkNewTagInput"), tag);
   await nextFrame();
-  return { painted, listed: performance.now() - started };
+  const started = performance.now();
+  button(".tagBar button", "選択中へ一括追加").click();
+  await until(() => [...document.querySelectorAll(".libraryItemV2 .tagChip")].some((chip) => chip.textContent === tag));
+  await nextFrame();
+  return performance.now() - started;
+}
+
+// Opens the reference-list pane, then drags its first item into the middle of the view, from the
+// drop to the new order on screen.
+async function timeReferenceListPane() {
+  const { button, frames, nextFrame, until } = window.benchTools;
+  const items = () => [...document.querySelectorAll(".bibliographyBuilder li")];
+  const Drag = typeof DragEvent === "function" ? DragEvent : MouseEvent;
+  const started = performance.now();
+  button(".libraryModeTabs button", `文献リスト ${document.querySelector(".libraryModeTabs span").textContent}`).click();
+  await until(() => items().length > 0);
+  await nextFrame();
+  const opened = performance.now() - started;
+  document.querySelector(".bibliographyScroller").scrollIntoView({ block: "center" });
+  const drags = [];
+  const moved = [];
+  for (let run = 0; run < 5; run++) {
+    await frames(2);
+    // Dropped on the lower half of the item in the middle of the view, away from the edges that scroll.
+    const first = items()[0];
+    const firstText = first.textContent;
+    const view = document.querySelector(".bibliographyScroller").getBoundingClientRect();
+    const middle = view.top + view.height / 2;
+    const target = document.elementFromPoint(view.left + 80, middle).closest("li");
+    const box = target.getBoundingClientRect();
+    const at = { bubbles: true, cancelable: true, clientX: view.left + 80, clientY: Math.max(middle, box.top + box.height / 2 + 1) };
+    first.dispatchEvent(new Drag("dragstart", at));
+    await nextFrame();
+    target.dispatchEvent(new Drag("dragover", at));
+    await nextFrame();
+    const dropped = performance.now();
+    target.dispatchEvent(new Drag("drop", at));
+    first.dispatchEvent(new Drag("dragend", at));
+    await nextFrame();
+    drags.push(performance.now() - dropped);
+    moved.push(items()[0].textContent !== firstText);
+  }
+  button(".libraryModeTabs button", "文献一覧").click();
+  await until(() => document.querySelector(".libraryItemV2"));
+  return { opened, drag: Math.max(...drags), moved: moved.filter(Boolean).length };
 }
 
 // Resident memory of the host and the web view's processes it started.
@@ -112,71 +273,150 @@ function residentMegabytes(pid) {
   return rss / 1024 + children.reduce((sum, child) => sum + residentMegabytes(child), 0);
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-async function measure(app, count) {
-  const firstRender = [];
-  for (let run = 0; run < runs; run++) firstRender.push(await app.executeAsync(timeFirstRender, count));
-  const memo = [];
-  for (let run = 0; run < runs; run++) {
-    memo.push(await app.executeAsync(timeKeystroke, ".memoCell textarea", Math.floor(count / 2), `メモ${run}`, typeInto.toString()));
-  }
-  const search = [];
-  for (let run = 0; run < runs; run++) {
-    search.push(await app.executeAsync(timeSearch, run % 2 === 0 ? "第1" : "", typeInto.toString()));
-  }
-  return {
-    firstRender: median(firstRender),
-    memoHandled: median(memo.map((m) => m.handled)),
-    memoPainted: median(memo.map((m) => m.painted)),
-    searchPainted: median(search.map((m) => m.painted)),
-    searchListed: median(search.map((m) => m.listed)),
-  };
+// When a process was started, in milliseconds since the epoch (to the kernel's clock tick).
+function processStartedAt(pid) {
+  const bootedAt = Date.now() - Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]) * 1000;
+  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+  const ticksPerSecond = 100;
+  return bootedAt + (Number(fields[19]) * 1000) / ticksPerSecond;
 }
 
-for (const count of sizes) {
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ms = (value) => `${value.toFixed(1)} ms`;
+
+// The same host showing an empty page: from exec to its load event.
+function emptyPageStartUp() {
   const folders = freshFolders();
-  mkdirSync(folders.downloads, { recursive: true });
-  const archive = await backupBase64(count);
+  const args = ["--profile", folders.profile, "--config", folders.config, "--start-page", "about:blank", "--report-load"];
+  const started = process.hrtime.bigint();
+  const child = spawn(testHostBinary(), args, { stdio: ["ignore", "pipe", "ignore"] });
+  return new Promise((done, fail) => {
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+      fail(new Error("the empty page did not finish loading"));
+    }, 60000);
+    child.stdout.on("data", (chunk) => {
+      if (!String(chunk).includes("loaded")) return;
+      const elapsed = Number(process.hrtime.bigint() - started) / 1e6;
+      clearTimeout(timer);
+      child.kill("SIGTERM");
+      child.once("exit", () => {
+        folders.remove();
+        done(elapsed);
+      });
+    });
+  });
+}
+
+// From the host's exec to the library's first screen painted with its rows, the start-up check
+// over and the search field taking a keystroke (the page marks the painted first screen).
+async function libraryStartUp(folders) {
   const app = await launchApp({ folders });
   try {
-    // Rendering tens of thousands of rows takes far longer than WebDriver's default script time.
     await app.call("POST", "/timeouts", { script: 30 * 60 * 1000 });
-    const clickText = (selector, text) =>
-      app.waitFor((selector, text) => {
-        const button = [...document.querySelectorAll(selector)].find((element) => element.textContent === text);
-        button?.click();
-        return Boolean(button);
-      }, { args: [selector, text] });
-    await clickText("nav button", "設定");
-    await clickText(".settingsHubTabs button", "アプリ・バックアップ");
-    await app.waitFor(() => document.querySelector('input[type="file"][accept*="zip"]'));
-    await app.execute(chooseArchive, archive);
-    await app.waitFor(() => document.querySelector(".toast")?.textContent.includes("件の文献"), { timeout: 120000 });
-    const figures = await measure(app, count);
-    const ms = (value) => `${value.toFixed(1)} ms`;
-    console.log(`library screen, ${count} entries: first render (median of ${runs})\t${ms(figures.firstRender)}\tshowing every row, no paging`);
-    console.log(`library screen, ${count} entries: memo keystroke to render and save\t${ms(figures.memoHandled)}\tto the next frame ${ms(figures.memoPainted)}`);
-    console.log(`library screen, ${count} entries: search keystroke to rendered list\t${ms(figures.searchListed)}\tto the typed text on screen ${ms(figures.searchPainted)}`);
-    console.log(`resident memory, ${count} entries\t${residentMegabytes(hostProcessId(folders)).toFixed(0)} MB\thost and web view processes`);
+    const shownAt = await app.executeAsync(async (mark) => {
+      const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+      while (performance.getEntriesByName(mark).length === 0 || document.querySelector(".busy")) await nextFrame();
+      const field = document.querySelector(".libraryControls input");
+      if (!field || !document.querySelector(".libraryItemV2")) throw new Error("no rows on the first screen");
+      const markedAt = performance.timeOrigin + performance.getEntriesByName(mark)[0].startTime;
+      // A keystroke in the search field right after: when it is on screen.
+      const typed = performance.now();
+      const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+      setter.call(field, "第");
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      await nextFrame();
+      return { markedAt, keystroke: performance.now() - typed, typedAt: performance.timeOrigin + performance.now() };
+    }, firstScreenMark);
+    const execAt = processStartedAt(hostProcessId(folders));
+    return { shown: shownAt.markedAt - execAt, typed: shownAt.typedAt - execAt, keystroke: shownAt.keystroke };
   } finally {
     await app.quit();
   }
+}
+
+async function withLibrary(count, body) {
+  const folders = freshFolders();
+  mkdirSync(folders.downloads, { recursive: true });
   try {
-    // Start-up with this library: from launching the program to every row on screen (the
-    // document comes back from the database copy when it is larger than local storage).
-    const started = Date.now();
-    const again = await launchApp({ folders });
+    const archive = await backupBase64(count);
+    const app = await launchApp({ folders });
     try {
-      await again.waitFor((count) => document.querySelectorAll(".libraryItemV2").length === count, {
-        args: [count],
-        timeout: 30 * 60 * 1000,
-      });
-      console.log(`start-up with ${count} entries to every row shown\t${Date.now() - started} ms\tsee the empty-page start-up above`);
+      // Restoring and measuring a large library takes longer than WebDriver's default script time.
+      await app.call("POST", "/timeouts", { script: 30 * 60 * 1000 });
+      await app.execute(installPageTools);
+      const clickText = (selector, text) =>
+        app.waitFor((selector, text) => {
+          const button = [...document.querySelectorAll(selector)].find((element) => element.textContent === text);
+          button?.click();
+          return Boolean(button);
+        }, { args: [selector, text] });
+      await clickText("nav button", "設定");
+      await clickText(".settingsHubTabs button", "アプリ・バックアップ");
+      await app.waitFor(() => document.querySelector('input[type="file"][accept*="zip"]'));
+      await app.execute(chooseArchive, archive);
+      await app.waitFor(() => document.querySelector(".toast")?.textContent.includes("件の文献"), { timeout: 30 * 60 * 1000 });
+      await clickText("nav button", "文献ライブラリ");
+      await body(app, folders);
     } finally {
-      await again.quit();
+      await app.quit();
     }
+    const startUps = [];
+    for (let run = 0; run < Math.min(runs, 3); run++) startUps.push(await libraryStartUp(folders));
+    return startUps;
   } finally {
     folders.remove();
   }
+}
+
+const emptyRuns = [];
+for (let run = 0; run < runs; run++) emptyRuns.push(await emptyPageStartUp());
+const emptyPage = median(emptyRuns);
+console.log(`empty-page start-up (median of ${runs})\t${ms(emptyPage)}\tthe same host loading about:blank`);
+
+let baselineMemory;
+for (const count of sizes) {
+  const label = `${count} entries`;
+  const startUps = await withLibrary(count, async (app, folders) => {
+    const returns = [];
+    for (let run = 0; run < runs; run++) returns.push(await app.executeAsync(timeReturnFromSettings, count));
+    console.log(`${label}: return to the library screen from the settings (median of ${runs})\t${ms(median(returns))}\tbudget 100 ms at 20000`);
+
+    const memo = await app.executeAsync(timeMemoKeystrokes, keystrokes);
+    console.log(`${label}: memo keystroke, main thread to handled (p95 of ${keystrokes})\t${ms(memo.handled)}\tto the next frame ${ms(memo.painted)}; budget 16 ms at 20000; memo kept focus: ${memo.stillFocused}`);
+
+    const search = await app.executeAsync(timeSearchKeystrokes, keystrokes);
+    console.log(`${label}: search keystroke to the filtered list on screen (p95 of ${keystrokes})\t${ms(search.listed)}\ttyped text on screen ${ms(search.painted)}; budget 50 ms at 20000`);
+
+    const step = count >= 100000 ? 4000 : 1600;
+    const scroll = await app.executeAsync(timeScrollThrough, step);
+    console.log(`${label}: scrolling top to bottom, ${step} px a frame (${scroll.frames} frames, ${(scroll.height / 1e6).toFixed(2)} Mpx), frame time p95\t${ms(scroll.p95)}\tbudget 20 ms; blank stretches after ${scroll.stops} stops: ${scroll.blank}`);
+
+    const selectAll = [];
+    const deselect = [];
+    const tagFilter = [];
+    const bulkTag = [];
+    const everyEntryShownAndSelected = `() => window.benchTools.listCount() === ${count} && window.benchTools.header().endsWith(' ${count}件')`;
+    for (let run = 0; run < runs; run++) {
+      selectAll.push(await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", everyEntryShownAndSelected));
+      bulkTag.push(await app.executeAsync(timeBulkTagAdd, `一括${run}`));
+      deselect.push(await app.executeAsync(timeClick, ".tagBar button", "選択解除", "() => window.benchTools.header().endsWith(' 0件')"));
+      tagFilter.push(await app.executeAsync(timeClick, ".tagBar button", "タグ3", `() => window.benchTools.listCount() === ${Math.ceil((count - 3) / 30)}`));
+    }
+    await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", everyEntryShownAndSelected);
+    console.log(`${label}: すべて（全件選択） (median of ${runs})\t${ms(median(selectAll))}\tbudget 100 ms at 20000; 選択解除 ${ms(median(deselect))}`);
+    console.log(`${label}: bulk tag add to every entry (median of ${runs})\t${ms(median(bulkTag))}\tbudget 100 ms at 20000; tag filter click ${ms(median(tagFilter))}`);
+
+    const pane = await app.executeAsync(timeReferenceListPane);
+    console.log(`${label}: reference-list pane with ${count} selected: open\t${ms(pane.opened)}\tbudget 100 ms; slowest of 5 drag reorders, drop to the next frame ${ms(pane.drag)} (${pane.moved} of 5 changed the order on screen), budget 50 ms`);
+
+    const memory = residentMegabytes(hostProcessId(folders));
+    baselineMemory ??= count <= 1000 ? memory : undefined;
+    const comparison = baselineMemory === undefined ? "no 1000-entry run to compare with" : `1000-entry figure + 400 MB = ${(baselineMemory + 400).toFixed(0)} MB`;
+    console.log(`${label}: resident memory, host and web view processes\t${memory.toFixed(0)} MB\t${comparison}`);
+  });
+  const shown = median(startUps.map((s) => s.shown));
+  const typed = median(startUps.map((s) => s.typed));
+  const budget = count >= 20000 ? "2×" : count >= 5000 ? "1.3×" : "none";
+  console.log(`${label}: start-up to the first rows shown (median of ${startUps.length})\t${ms(shown)}\t${(shown / emptyPage).toFixed(2)}× the empty page (${ms(emptyPage)}), budget ${budget}; search keystroke on screen at ${ms(typed)} (${ms(median(startUps.map((s) => s.keystroke)))} after the first screen)`);
 }

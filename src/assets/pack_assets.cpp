@@ -2,10 +2,13 @@
 // so the executable serves the interface without writing anything to disk.
 #include <brotli/encode.h>
 
+#include "font_fallbacks.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +80,14 @@ int main(int argc, char** argv) {
       if (item.is_regular_file()) files.push_back(item.path());
     }
     if (files.empty()) throw std::runtime_error("no interface files in " + root.string());
+    const auto key_of = [&root](const fs::path& file) { return "/" + fs::relative(file, root).generic_string(); };
+
+    std::vector<sorvane::assets::StyleSheet> style_sheets;
+    for (const fs::path& file : files) {
+      if (file.extension() == ".css") style_sheets.emplace_back(key_of(file), read_file(file));
+    }
+    const std::set<std::string> left_out = sorvane::assets::unused_woff_fallbacks(style_sheets);
+    std::erase_if(files, [&](const fs::path& file) { return left_out.contains(key_of(file)); });
 
     std::vector<PackedFile> packed;
     std::ofstream blob(out_dir / "assets.bin", std::ios::binary | std::ios::trunc);
@@ -85,7 +96,7 @@ int main(int argc, char** argv) {
       const std::string bytes = read_file(file);
       const std::string compressed = compress(bytes);
       blob.write(compressed.data(), static_cast<std::streamsize>(compressed.size()));
-      packed.push_back({"/" + fs::relative(file, root).generic_string(), offset, compressed.size(), bytes.size()});
+      packed.push_back({key_of(file), offset, compressed.size(), bytes.size()});
       offset += compressed.size();
     }
     blob.close();
@@ -106,7 +117,8 @@ int main(int argc, char** argv) {
     source << "};\n}  // namespace\n\nconst AssetTable& embedded_assets() {\n"
            << "  static const AssetTable table(kEntries);\n  return table;\n}\n\n}  // namespace sorvane::assets\n";
     if (!source) throw std::runtime_error("cannot write the asset index");
-    std::cout << "packed " << packed.size() << " interface files, " << offset << " bytes compressed\n";
+    std::cout << "packed " << packed.size() << " interface files, " << offset << " bytes compressed; left out "
+              << left_out.size() << " WOFF fonts that only follow a WOFF2 copy\n";
   } catch (const std::exception& error) {
     std::cerr << "pack_assets: " << error.what() << "\n";
     return 1;

@@ -169,6 +169,29 @@ describe("when local storage is full", () => {
     });
   });
 
+  it("does not hand local storage a document as long as one it refused, until the document shrinks", () => {
+    const storage = new QuotaStorage(20000);
+    const documentWrites = vi.spyOn(storage, "setItem");
+    const mirror = new FakeMirror();
+    const notify = vi.fn();
+    const { persistence } = setUp(storage, mirror);
+    persistence.load();
+    persistence.save(withEntries(200), notify);
+    persistence.save(withEntries(200, "長くなったメモ"), notify);
+    persistence.save(withEntries(201, "長くなったメモ"), notify);
+    const triedKeys = () => documentWrites.mock.calls.map(([key]) => key).filter((key) => key === stateStorageKey);
+    expect(triedKeys()).toHaveLength(1);
+    expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[1, false], [2, false], [3, false]]);
+    expect(JSON.parse(mirror.row!.text).references).toHaveLength(201);
+    expect(notify.mock.calls).toEqual([[storageFullKeptInDatabaseMessage]]);
+    persistence.save(withEntries(199), notify);
+    expect(triedKeys()).toHaveLength(2);
+    persistence.save(withEntries(5), notify);
+    expect(JSON.parse(storage.getItem(stateStorageKey)!).references).toHaveLength(5);
+    expect(storage.getItem(stateRevisionKey)).toBe("5");
+    expect(mirror.write.mock.calls.at(-1)?.slice(1)).toEqual([5, true]);
+  });
+
   it("tells the user when the mirror keeps failing too", () => {
     const notify = vi.fn();
     const { persistence, mirrorKeepsFailing } = setUp(new QuotaStorage(20000), new FakeMirror());

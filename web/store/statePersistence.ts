@@ -57,11 +57,25 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     return text !== null && /^\d+$/.test(text) && Number.isSafeInteger(Number(text)) ? Number(text) : 0;
   }
 
-  /** Writes the document, then its revision; false when local storage refused it. */
+  // The shortest document local storage has refused for its size. A document at least as long
+  // cannot fit either, so it is not copied into storage again just to be refused.
+  let refusedLength = Infinity;
+  let refusal: unknown;
+
+  /** Writes the document, then its revision; the error when local storage refused either. */
   function writeLocal(text: string, textRevision: number): unknown {
+    if (text.length >= refusedLength) return refusal;
+    const refused = attemptWrite(stateStorageKey, text);
+    if (isQuotaExceeded(refused)) {
+      refusedLength = text.length;
+      refusal = refused;
+    }
+    return refused ?? attemptWrite(stateRevisionKey, String(textRevision));
+  }
+
+  function attemptWrite(key: string, value: string): unknown {
     try {
-      deps.storage.setItem(stateStorageKey, text);
-      deps.storage.setItem(stateRevisionKey, String(textRevision));
+      deps.storage.setItem(key, value);
       return undefined;
     } catch (error) {
       return error ?? new Error("local storage write failed");

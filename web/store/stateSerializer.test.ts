@@ -39,3 +39,25 @@ it("picks up a replaced entry rather than its cached text", () => {
   const replaced = { ...state, references: [{ ...entry, title: "new" }] };
   expect(serialize(replaced)).toContain('"title":"new"');
 });
+
+it("stays byte-identical across many blocks of entries as the library is edited, grown and shrunk", () => {
+  const serialize = createStateSerializer();
+  const base = createDefaultAppState();
+  const expected = (references: Reference[]) => JSON.stringify({ references, templates: base.templates, settings: base.settings });
+  let references = Array.from({ length: 600 }, (_, i) => reference(`文献${i}`));
+  const edits: Array<[string, (current: Reference[]) => Reference[]]> = [
+    ["unchanged", (current) => current],
+    ["one entry in the middle replaced", (current) => current.map((r, i) => (i === 300 ? { ...r, memo: "メモ" } : r))],
+    ["the last entry removed", (current) => current.slice(0, -1)],
+    ["cut to exactly two blocks", (current) => current.slice(0, 512)],
+    ["one entry added after them", (current) => [...current, reference("末尾")]],
+    ["one entry added first", (current) => [reference("先頭"), ...current]],
+    ["two neighbours swapped", (current) => [current[1], current[0], ...current.slice(2)]],
+    ["emptied", () => []],
+    ["refilled", () => references.slice(0, 300)],
+  ];
+  for (const [name, edit] of edits) {
+    references = edit(references);
+    expect(serialize({ ...base, references }), name).toBe(expected(references));
+  }
+});

@@ -1,6 +1,6 @@
 import { useDeferredValue, useEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { createUpdate, type AppContext } from "../store/appContext";
-import { loadAppState, recoverFromMirror, saveAppState, startupNotice } from "../store/appState";
+import { loadAppState, recoverFromMirror, startupNotice } from "../store/appState";
 import { hostBridge } from "../store/hostBridge";
 import type { AppView, CitationTemplate, LookupHit, OcrPrompt, Reference, Settings } from "../store/types";
 import { ReferenceDetail } from "./detail/ReferenceDetail";
@@ -14,6 +14,7 @@ import { SettingsHub } from "./settings/SettingsHub";
 import { bindOperations, scheduleBackup } from "./root/operations";
 import { filterReferences } from "./root/searchFilter";
 import { useRootClosures } from "./root/useRootClosures";
+import { useStateSaving } from "./root/useStateSaving";
 import { useToastTimer } from "./root/useToastTimer";
 import { useStableCallback } from "./shared/useStableCallback";
 
@@ -101,9 +102,7 @@ export function App() {
     };
   }, [recovered]);
 
-  useEffect(() => {
-    if (recovered) saveAppState({ references, templates, settings }, showToast);
-  }, [recovered, references, templates, settings]);
+  useStateSaving(recovered, references, templates, settings, showToast);
 
   useEffect(() => {
     if (recovered) return scheduleBackup({ references, templates, settings });

@@ -1,11 +1,18 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Reference } from "../../store/types";
 import { author, entry } from "../testing/fixtures";
 import { LibraryHarness, libraryOperations } from "../testing/LibraryHarness";
 
-afterEach(cleanup);
+// jsdom lays nothing out; the windowed list needs a height to show its items in.
+beforeEach(() => {
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(600);
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
 function setup(initial: Reference[]) {
   const ops = libraryOperations();

@@ -1,9 +1,18 @@
 import { Copy, GripVertical, Settings, Tags, X } from "lucide-react";
-import { useState, type DragEvent } from "react";
-import { bibliographySortOrders, formatBibliography } from "../../citation/bibliography";
+import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import { useCallback, useRef, useState, type DragEvent } from "react";
+import { bibliographySortOrders } from "../../citation/bibliography";
+import { renderCitation } from "../../citation/render";
 import { defaultTemplateOfKind } from "../../citation/templates";
 import type { BibliographySortOrder, CitationTemplate, Reference } from "../../store/types";
 import type { DropPosition } from "./listOrder";
+import { withIndexes } from "./rowWindow";
+
+// One line of text; longer lines are measured as they render.
+const estimatedItemHeight = 32;
+// Within this distance of the list's top or bottom edge a dragged item scrolls the list.
+const autoScrollEdge = 28;
+const autoScrollStep = 18;
 
 export interface BibliographyPaneProps {
   listEntries: Reference[];
@@ -36,9 +45,35 @@ function itemClassName(id: string, draggedId: string, dropTarget: DropTarget | n
 export function BibliographyPane(props: BibliographyPaneProps) {
   const [draggedId, setDraggedId] = useState("");
   const [dropTarget, setDropTarget] = useState<DropTarget | null>(null);
+  const scrollerRef = useRef<HTMLDivElement>(null);
   const bibliographyTemplates = props.templates.filter((template) => template.kind === "bibliography");
   const currentStyle = defaultTemplateOfKind(props.templates, "bibliography");
-  const lines = formatBibliography(props.listEntries, props.templates);
+  const lineBody = currentStyle?.body ?? "";
+  const { listEntries } = props;
+
+  // The dragged item stays in the page while the list scrolls under it, so its drag can end.
+  const draggedIndex = draggedId === "" ? -1 : listEntries.findIndex((entry) => entry.id === draggedId);
+  const rangeExtractor = useCallback(
+    (range: Range) => withIndexes(defaultRangeExtractor(range), [draggedIndex]),
+    [draggedIndex],
+  );
+  const getItemKey = useCallback((index: number) => listEntries[index].id, [listEntries]);
+  const virtualizer = useVirtualizer({
+    count: listEntries.length,
+    getScrollElement: () => scrollerRef.current,
+    estimateSize: () => estimatedItemHeight,
+    overscan: 8,
+    getItemKey,
+    rangeExtractor,
+  });
+
+  const scrollNearEdge = (event: DragEvent<HTMLDivElement>) => {
+    if (draggedId === "") return;
+    const scroller = event.currentTarget;
+    const box = scroller.getBoundingClientRect();
+    if (event.clientY < box.top + autoScrollEdge) scroller.scrollTop -= autoScrollStep;
+    else if (event.clientY > box.bottom - autoScrollEdge) scroller.scrollTop += autoScrollStep;
+  };
 
   const endDrag = () => {
     setDraggedId("");
@@ -133,31 +168,40 @@ export function BibliographyPane(props: BibliographyPaneProps) {
           すべて追加
         </button>
       </div>
-      {props.listEntries.length > 0 ? (
-        <ol>
-          {props.listEntries.map((entry, index) => (
-            <li
-              key={entry.id}
-              draggable
-              className={itemClassName(entry.id, draggedId, dropTarget)}
-              onDragStart={() => setDraggedId(entry.id)}
-              onDragOver={(event) => dragOver(event, entry.id)}
-              onDrop={(event) => drop(event, entry.id)}
-              onDragEnd={endDrag}
-            >
-              <GripVertical className="bibliographyDragHandle" />
-              <span>{lines[index]}</span>
-              <button
-                type="button"
-                title="文献リストから外す"
-                aria-label={`${entry.title || "この文献"}を文献リストから外す`}
-                onClick={() => props.removeFromList(entry.id)}
-              >
-                <X />
-              </button>
-            </li>
-          ))}
-        </ol>
+      {listEntries.length > 0 ? (
+        <div className="bibliographyScroller" ref={scrollerRef} onDragOver={scrollNearEdge}>
+          <ol style={{ height: virtualizer.getTotalSize() }}>
+            {virtualizer.getVirtualItems().map(({ index, key, start }) => {
+              const entry = listEntries[index];
+              return (
+                <li
+                  key={key}
+                  ref={virtualizer.measureElement}
+                  data-index={index}
+                  value={index + 1}
+                  style={{ transform: `translateY(${start}px)` }}
+                  draggable
+                  className={itemClassName(entry.id, draggedId, dropTarget)}
+                  onDragStart={() => setDraggedId(entry.id)}
+                  onDragOver={(event) => dragOver(event, entry.id)}
+                  onDrop={(event) => drop(event, entry.id)}
+                  onDragEnd={endDrag}
+                >
+                  <GripVertical className="bibliographyDragHandle" />
+                  <span>{renderCitation(lineBody, entry)}</span>
+                  <button
+                    type="button"
+                    title="文献リストから外す"
+                    aria-label={`${entry.title || "この文献"}を文献リストから外す`}
+                    onClick={() => props.removeFromList(entry.id)}
+                  >
+                    <X />
+                  </button>
+                </li>
+              );
+            })}
+          </ol>
+        </div>
       ) : (
         <p className="emptyBibliography">文献一覧で選択するか、タグから文献を追加してください</p>
       )}

@@ -11,7 +11,8 @@ import type { BibliographySortOrder, CitationTemplate, Reference, UrlImportResul
 import { useStableCallback } from "../shared/useStableCallback";
 import { BibliographyPane } from "./BibliographyPane";
 import { DropZone } from "./DropZone";
-import { LibraryRow, type RowActions } from "./LibraryRow";
+import type { RowActions } from "./LibraryRow";
+import { LibraryRows } from "./LibraryRows";
 import { LibrarySearch } from "./LibrarySearch";
 import { RowIconDefinitions } from "./RowIcon";
 import { moveInOrder, sameOrder, type DropPosition } from "./listOrder";
@@ -226,20 +227,13 @@ export function LibraryScreen(props: LibraryScreenProps) {
             setShownSelected={setShownSelected}
           />
           <RowIconDefinitions />
-          <section className="libraryList libraryListV2">
-            {shownRows.length === 0 ? (
+          {shownRows.length === 0 ? (
+            <section className="libraryList libraryListV2">
               <p className="emptyLibrary">該当する文献はありません</p>
-            ) : (
-              shownRows.map((reference) => (
-                <LibraryRow
-                  key={reference.id}
-                  reference={reference}
-                  inTextTemplates={inTextTemplates}
-                  actions={rowActions}
-                />
-              ))
-            )}
-          </section>
+            </section>
+          ) : (
+            <LibraryRows rows={shownRows} inTextTemplates={inTextTemplates} actions={rowActions} />
+          )}
         </>
       )}
     </>

@@ -1,0 +1,217 @@
+// A library far longer than the window: only rows near the view are in the page, yet every row is
+// reachable by scrolling, by keyboard and by search.
+import assert from "node:assert/strict";
+import { author, entry, openApp, savedState, waitUntil } from "./harness.mjs";
+
+const count = 3000;
+const titleOf = (i) => `長い文献一覧の研究 ${i}`;
+
+function longLibrary({ selected = false } = {}) {
+  return {
+    references: Array.from({ length: count }, (_, i) =>
+      entry({
+        id: `long-${i}`,
+        title: titleOf(i),
+        authors: [author(`著者${String(i).padStart(4, "0")}`)],
+        year: "2020",
+        // Every seventh row is taller, so rows are measured rather than assumed.
+        memo: i % 7 === 0 ? "一行目\n二行目\n三行目\n四行目" : "",
+        tags: i % 3 === 0 ? ["家族", "地域"] : [],
+        citeSelected: selected,
+      }),
+    ),
+  };
+}
+
+const listCount = (page) => page.$eval(".libraryListV2", (list) => Number(list.querySelector("[aria-setsize]")?.getAttribute("aria-setsize") ?? 0));
+const renderedRows = (page) => page.locator(".libraryItemV2").count();
+
+/** Scrolls the window until the row with the title is on screen; returns its locator. */
+async function scrollToRow(page, title) {
+  const row = page.locator(".libraryItemV2", { has: page.locator(".paperTitle", { hasText: new RegExp(`^${title}$`) }) });
+  await waitUntil(async () => {
+    if ((await row.count()) === 1) {
+      await row.scrollIntoViewIfNeeded();
+      return true;
+    }
+    // Rows run in list order: jump towards the row by what is shown now.
+    const direction = await page.evaluate((wanted) => {
+      const numbers = [...document.querySelectorAll(".libraryItemV2 .paperTitle")].map((b) => Number(b.textContent.split(" ").pop()));
+      return wanted > Math.max(...numbers) ? 1 : -1;
+    }, Number(title.split(" ").pop()));
+    await page.evaluate((sign) => window.scrollBy(0, sign * window.innerHeight * 3), direction);
+    return false;
+  }, `row ${title}`, 30000);
+  return row;
+}
+
+/** Each rendered row's place on screen, and whether any stretch of the view between rows is empty. */
+const viewIsCovered = (page) =>
+  page.evaluate(() => {
+    const list = document.querySelector(".libraryListV2").getBoundingClientRect();
+    const boxes = [...document.querySelectorAll(".libraryItemV2")].map((row) => row.getBoundingClientRect());
+    for (let y = Math.max(list.top, 0); y < Math.min(list.bottom, innerHeight); y += 4) {
+      const near = boxes.some((box) => box.top - 8 <= y && box.bottom + 8 >= y);
+      if (!near) return false;
+    }
+    return true;
+  });
+
+const activeLabel = (page) =>
+  page.evaluate(() => {
+    const active = document.activeElement;
+    const row = active?.closest("[data-index]");
+    return { index: row ? Number(row.dataset.index) : -1, label: active?.getAttribute("aria-label") ?? active?.textContent?.trim() ?? "", type: active?.type ?? "" };
+  });
+
+export const tests = [
+  {
+    name: "a far row's memo is edited and saved, and keeps focus and caret while the list scrolls away and back",
+    async run({ browser, server }) {
+      const { page, context, errors } = await openApp(browser, server, { state: longLibrary() });
+      assert.equal(await listCount(page), count);
+      assert.ok((await renderedRows(page)) < 80, "only rows near the view are in the page");
+      const height = await page.evaluate(() => document.documentElement.scrollHeight);
+      assert.ok(height > count * 100, `one scroll bar spans every row (${height} px)`);
+
+      const row = await scrollToRow(page, titleOf(2400));
+      const memo = row.locator(".memoCell textarea");
+      await memo.click();
+      await page.keyboard.type("第4章");
+      await page.evaluate(() => window.scrollBy(0, -window.innerHeight * 20));
+      await page.waitForTimeout(100);
+      await page.keyboard.type("を再読");
+      await page.evaluate(() => window.scrollBy(0, window.innerHeight * 20));
+      await page.keyboard.type("する");
+      assert.equal(await memo.inputValue(), "第4章を再読する");
+      assert.deepEqual(
+        await memo.evaluate((field) => [document.activeElement === field, field.selectionStart, field.value.length]),
+        [true, 8, 8],
+      );
+      const stored = await waitUntil(async () => {
+        const state = await savedState(page);
+        return state.references[2400].memo === "第4章を再読する" && state;
+      }, "the memo saved");
+      assert.equal(stored.references.filter((reference) => reference.memo === "第4章を再読する").length, 1);
+      assert.deepEqual(errors, []);
+      await context.close();
+    },
+  },
+  {
+    name: "Tab and Shift+Tab cross the edge of the rendered rows into rows that were not in the page",
+    async run({ browser, server }) {
+      const { page, context } = await openApp(browser, server, { state: longLibrary() });
+      await scrollToRow(page, titleOf(1500));
+      // The last row in the page, found and focused in one step, before the list can move on.
+      const lastRendered = await page.evaluate(() => {
+        const rows = [...document.querySelectorAll(".libraryListV2 [data-index]")];
+        const last = rows.reduce((a, b) => (Number(b.dataset.index) > Number(a.dataset.index) ? b : a));
+        last.querySelector(".deleteCell").focus();
+        return Number(last.dataset.index);
+      });
+      await page.keyboard.press("Tab");
+      assert.deepEqual(await activeLabel(page), { index: lastRendered + 1, label: "", type: "checkbox" });
+      const inView = () =>
+        page.evaluate(() => {
+          const box = document.activeElement.closest("[data-index]").getBoundingClientRect();
+          return box.top >= 0 && box.bottom <= innerHeight;
+        });
+      await waitUntil(inView, "the focused row scrolled into view");
+      // Through the row to its last control, then on into the next row.
+      for (let i = 0; i < 40 && (await activeLabel(page)).label !== "文献を削除"; i++) await page.keyboard.press("Tab");
+      assert.deepEqual(await activeLabel(page), { index: lastRendered + 1, label: "文献を削除", type: "button" });
+      await page.keyboard.press("Tab");
+      assert.equal((await activeLabel(page)).index, lastRendered + 2);
+
+      const firstRendered = await page.evaluate(() => {
+        const rows = [...document.querySelectorAll(".libraryListV2 [data-index]")].filter((row) => row !== document.activeElement.closest("[data-index]"));
+        const first = rows.reduce((a, b) => (Number(b.dataset.index) < Number(a.dataset.index) ? b : a));
+        first.querySelector(".citeCheckV2 input").focus();
+        return Number(first.dataset.index);
+      });
+      await page.keyboard.press("Shift+Tab");
+      assert.deepEqual(await activeLabel(page), { index: firstRendered - 1, label: "文献を削除", type: "button" });
+      await waitUntil(inView, "the focused row scrolled into view");
+      await context.close();
+    },
+  },
+  {
+    name: "a search that empties the list and one that refills it show the matching rows at once",
+    async run({ browser, server }) {
+      const { page, context } = await openApp(browser, server, { state: longLibrary() });
+      await scrollToRow(page, titleOf(2000));
+      await page.fill(".search input", "該当しない語");
+      await page.waitForSelector(".emptyLibrary");
+      assert.equal(await renderedRows(page), 0);
+      await page.fill(".search input", "研究 29");
+      await waitUntil(async () => (await listCount(page)) === 111, "the rows with 29 in their number");
+      await page.fill(".search input", "");
+      await waitUntil(async () => (await listCount(page)) === count, "every row back");
+      assert.ok(await viewIsCovered(page), "no blank stretch in the view");
+      await scrollToRow(page, titleOf(2999));
+      assert.ok(await viewIsCovered(page), "no blank stretch at the end");
+      await context.close();
+    },
+  },
+  {
+    name: "a row deleted far down the list leaves its neighbours in view and the document without it",
+    async run({ browser, server }) {
+      const { page, context } = await openApp(browser, server, { state: longLibrary() });
+      page.on("dialog", (dialog) => dialog.accept());
+      const row = await scrollToRow(page, titleOf(2222));
+      await row.locator(".deleteCell").click();
+      await waitUntil(async () => (await listCount(page)) === count - 1, "one row fewer");
+      assert.equal(await page.locator(".paperTitle", { hasText: /^長い文献一覧の研究 2222$/ }).count(), 0);
+      for (const neighbour of [2221, 2223]) {
+        assert.equal(await page.locator(".paperTitle", { hasText: new RegExp(`^長い文献一覧の研究 ${neighbour}$`) }).count(), 1, `${neighbour} still shown`);
+      }
+      assert.ok(await viewIsCovered(page), "no blank stretch where the row was");
+      const stored = await waitUntil(async () => {
+        const state = await savedState(page);
+        return state.references.length === count - 1 && state;
+      }, "the deletion saved");
+      assert.equal(stored.references.some((reference) => reference.id === "long-2222"), false);
+      await context.close();
+    },
+  },
+  {
+    name: "an item dragged to the edge of a long reference list scrolls it and drops far from where it started",
+    async run({ browser, server }) {
+      const { page, context } = await openApp(browser, server, { state: longLibrary({ selected: true }) });
+      await page.click(".libraryModeTabs >> text=文献リスト");
+      assert.equal(await page.textContent(".bibliographyBuilderHead b"), `文献リスト：${count}件`);
+      const items = page.locator(".bibliographyBuilder li");
+      assert.ok((await items.count()) < 60, "only items near the view are in the page");
+      const lines = () => page.$$eval(".bibliographyBuilder li > span", (spans) => spans.map((span) => span.textContent));
+      const [dragged] = await lines();
+      const scroller = page.locator(".bibliographyScroller");
+      const box = await scroller.boundingBox();
+      const start = await items.first().boundingBox();
+      await page.mouse.move(start.x + 60, start.y + start.height / 2);
+      await page.mouse.down();
+      for (let i = 0; i < 40; i++) await page.mouse.move(box.x + 80, box.y + box.height - 4 - (i % 2));
+      const scrolled = await scroller.evaluate((element) => element.scrollTop);
+      assert.ok(scrolled > 150, `the list scrolled while the item was held at its edge (${scrolled} px)`);
+      // Away from the edges the list stops scrolling; the item under the pointer there is the target.
+      const middle = { x: box.x + 80, y: box.y + box.height / 2 };
+      await page.mouse.move(middle.x, middle.y);
+      await page.mouse.move(middle.x, middle.y + 1);
+      const target = await page.evaluate(({ x, y }) => {
+        const item = document.elementFromPoint(x, y).closest("li");
+        return { top: item.getBoundingClientRect().top, line: item.querySelector("span").textContent };
+      }, middle);
+      await page.mouse.move(middle.x, target.top + 4);
+      await page.mouse.move(middle.x, target.top + 5);
+      await page.mouse.up();
+      await waitUntil(async () => {
+        const shown = await lines();
+        const at = shown.indexOf(target.line);
+        return at > 0 && shown[at - 1] === dragged;
+      }, "the dragged item just before the target");
+      await scroller.evaluate((element) => (element.scrollTop = 0));
+      await waitUntil(async () => (await lines())[0] !== dragged, "the first item moved away");
+      assert.equal(await page.locator(".bibliographyBuilder li.dragging, .drop-before, .drop-after").count(), 0);
+      await context.close();
+    },
+  },
+];
