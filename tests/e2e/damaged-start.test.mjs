@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
+import { waitForMirror } from "./servers/pageTools.mjs";
 import { queryDatabase } from "./sqlite.mjs";
 import { freshFolders, launchApp } from "./webdriver.mjs";
 
@@ -33,6 +34,9 @@ describe("a start on damaged saves", () => {
 
   // Both copies as given (null: none), earlier kept texts removed, then the interface started afresh.
   async function restartWith({ local, mirror }) {
+    // The start's own write-back reaches the database after the first screen; seeding before it
+    // lands would race with it.
+    await waitForMirror(app, folders, 30000);
     await app.executeAsync(
       async (key, localText, mirrored) => {
         const bridge = window.__SORVANE_BRIDGE__;

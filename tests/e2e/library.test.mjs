@@ -127,19 +127,29 @@ describe("a library of three thousand entries", () => {
       const top = target.getBoundingClientRect().top + 3;
       drag("dragover", target, top);
       await nextFrame();
+      const targetText = target.querySelector("span").textContent;
+      const targetIndex = Number(target.dataset.index);
       drag("drop", target, top);
       drag("dragend", first, top);
-      await nextFrame();
-      const lines = [...scroller.querySelectorAll("li > span")].map((span) => span.textContent);
-      const at = lines.indexOf(target.querySelector("span").textContent);
-      return { scrolled, before: lines[at - 1] === dragged, targetIndex: Number(target.dataset.index) };
+      // A loaded machine may take several frames to draw a reordered list of thousands.
+      const droppedBefore = () => {
+        const lines = [...scroller.querySelectorAll("li > span")].map((span) => span.textContent);
+        const at = lines.indexOf(targetText);
+        return at > 0 && lines[at - 1] === dragged;
+      };
+      for (let waited = 0; waited < 100 && !droppedBefore(); waited++) await nextFrame();
+      return { scrolled, before: droppedBefore(), targetIndex };
     });
-    assert.ok(moved.scrolled > 150, `the list scrolled while the item was held at its edge (${moved.scrolled} px)`);
-    assert.ok(moved.targetIndex > 5, `dropped far from the start (${moved.targetIndex})`);
-    assert.ok(moved.before, "the dragged item sits just before the item it was dropped on");
-    await clickText(app, ".libraryModeTabs button", "文献一覧");
-    await clickText(app, "button", "選択解除");
-    await app.waitFor(() => document.querySelector(".libraryHeader p").textContent.endsWith(" 0件"));
+    try {
+      assert.ok(moved.scrolled > 150, `the list scrolled while the item was held at its edge (${moved.scrolled} px)`);
+      assert.ok(moved.targetIndex > 5, `dropped far from the start (${moved.targetIndex})`);
+      assert.ok(moved.before, "the dragged item sits just before the item it was dropped on");
+    } finally {
+      // The later checks start from the library list with nothing selected, whatever happened here.
+      await clickText(app, ".libraryModeTabs button", "文献一覧");
+      await clickText(app, "button", "選択解除");
+      await app.waitFor(() => document.querySelector(".libraryHeader p").textContent.endsWith(" 0件"));
+    }
   });
 
   test("a far row's memo is typed into and saved", async () => {
