@@ -10,7 +10,7 @@ import { buildBackupZip } from "./buildArchive";
 import { restoreBackup } from "./operations";
 import { FakeRoot } from "./testing/fakeRoot";
 import { sampleReference } from "./testing/fixtures";
-import { entryText, externalToolTimeoutMs, readZipWithPython } from "./testing/zipTools";
+import { entryText, externalToolTimeoutMs, readZipWithPython, testWithUnzip } from "./testing/zipTools";
 
 vi.mock("../store/restoreStaging", async (importOriginal) => {
   const real = await importOriginal<typeof import("../store/restoreStaging")>();
@@ -62,6 +62,9 @@ describe("building an archive", { timeout: externalToolTimeoutMs }, () => {
     ]);
     expect([...entries[2].bytes]).toEqual([...pdfBytes(1)]);
     expect([...entries[3].bytes]).toEqual([...pdfBytes(3)]);
+    const unzip = await testWithUnzip(zip);
+    expect(unzip.output).toContain("No errors detected");
+    expect(unzip.status).toBe(0);
   });
 
   it("writes the manifest with its keys in order, two-space indent and non-ASCII as is", async () => {
