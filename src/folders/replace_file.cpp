@@ -32,17 +32,21 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 std::unique_ptr<FileReplacement> FileReplacement::start(int dir_fd, const std::string& name, std::string& error) {
+  const auto fail = [&error](std::string text) {
+    error = std::move(text);
+    return nullptr;
+  };
   struct stat existing {};
   mode_t mode = 0644;
   if (fstatat(dir_fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISLNK(existing.st_mode)) return error = "シンボリックリンクには書き込みません: " + name, nullptr;
-    if (!S_ISREG(existing.st_mode)) return error = "ファイルではないものがあるため書き込めません: " + name, nullptr;
+    if (S_ISLNK(existing.st_mode)) return fail("シンボリックリンクには書き込みません: " + name);
+    if (!S_ISREG(existing.st_mode)) return fail("ファイルではないものがあるため書き込めません: " + name);
     mode = existing.st_mode & 0777;
   } else if (errno != ENOENT) {
-    return error = system_error("ファイルを確かめられませんでした"), nullptr;
+    return fail(system_error("ファイルを確かめられませんでした"));
   }
   const int own_dir = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
-  if (own_dir < 0) return error = system_error("フォルダーを開けませんでした"), nullptr;
+  if (own_dir < 0) return fail(system_error("フォルダーを開けませんでした"));
   std::string temporary = temporary_name(name);
   const int fd = openat(own_dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
@@ -94,6 +98,14 @@ std::string FileReplacement::commit() {
   }
   fsync(dir_fd_);  // the rename is durable once the directory is
   return {};
+}
+
+std::string replace_file(int dir_fd, const std::string& name, std::string_view bytes) {
+  std::string error;
+  const auto replacement = FileReplacement::start(dir_fd, name, error);
+  if (!replacement) return error;
+  error = replacement->append(bytes);
+  return error.empty() ? replacement->commit() : error;
 }
 
 }  // namespace sorvane::folders

@@ -36,4 +36,7 @@ class FileReplacement {
   bool failed_ = false;
 };
 
+// The whole content in one step, for small files. Returns an error text, empty on success.
+std::string replace_file(int dir_fd, const std::string& name, std::string_view bytes);
+
 }  // namespace sorvane::folders
