@@ -3,15 +3,16 @@ import type { CompressedEntry } from "../store/types";
 import { crc32 } from "./crc32";
 import { methodDeflated } from "./zipFraming";
 
-// Input is read in slices, so no more than one slice of a PDF is held at a time; inflation is fed
-// smaller slices so that one slice of a crafted entry cannot inflate to a huge chunk before the
-// limit is checked.
-const compressSliceBytes = 1024 * 1024;
-const inflateSliceBytes = 64 * 1024;
+// Input is read in slices of 1 MiB, so no more than one slice of a PDF is held at a time (each read
+// of a Blob is a round trip to the browser's storage, so smaller reads are far slower). Inflation
+// is fed pieces of 64 KiB so that one piece of a crafted entry cannot inflate to a huge chunk
+// before the limit is checked.
+const sliceBytes = 1024 * 1024;
+const inflatePieceBytes = 64 * 1024;
 // Output chunks are folded into Blobs as they come, which hands them to the browser's blob storage.
 const foldBytes = 8 * 1024 * 1024;
 
-function slices(blob: Blob, sliceBytes: number, onSlice: (bytes: Uint8Array) => void = () => {}): ReadableStream<BufferSource> {
+function slices(blob: Blob, pieceBytes: number, onSlice: (bytes: Uint8Array) => void = () => {}): ReadableStream<BufferSource> {
   let offset = 0;
   return new ReadableStream<BufferSource>(
     {
@@ -23,7 +24,7 @@ function slices(blob: Blob, sliceBytes: number, onSlice: (bytes: Uint8Array) => 
         const bytes = new Uint8Array(await blob.slice(offset, offset + sliceBytes).arrayBuffer());
         offset += bytes.length;
         onSlice(bytes);
-        controller.enqueue(bytes);
+        for (let at = 0; at < bytes.length; at += pieceBytes) controller.enqueue(bytes.subarray(at, at + pieceBytes));
       },
     },
     { highWaterMark: 1 },
@@ -61,7 +62,7 @@ async function collect(stream: ReadableStream<Uint8Array>, onChunk: (chunk: Uint
 /** The file as a DEFLATE entry at zlib's default level (6), with its checksum and sizes. */
 export async function compressEntry(file: Blob): Promise<CompressedEntry> {
   let checksum = 0;
-  const source = slices(file, compressSliceBytes, (bytes) => (checksum = crc32(bytes, checksum)));
+  const source = slices(file, sliceBytes, (bytes) => (checksum = crc32(bytes, checksum)));
   const data = await collect(source.pipeThrough(new CompressionStream("deflate-raw")));
   return { crc32: checksum, size: file.size, compressedSize: data.size, data };
 }
@@ -76,7 +77,7 @@ class TooLarge extends Error {}
 export async function inflateEntry(data: Blob, method: number, limit: number): Promise<InflateResult> {
   let checksum = 0;
   let total = 0;
-  const source = slices(data, inflateSliceBytes);
+  const source = slices(data, inflatePieceBytes);
   const stream =
     method === methodDeflated
       ? source.pipeThrough(new DecompressionStream("deflate-raw"))
