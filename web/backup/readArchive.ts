@@ -39,7 +39,7 @@ interface EntryFailures {
   damaged: Error;
 }
 
-// A PDF whose entry names it but whose bytes are another file's (a damaged name) is caught by its hash.
+// As many PDFs are inflated at once as there are workers to do it.
 const pdfsInFlight = 3;
 
 /**
@@ -70,6 +70,7 @@ export async function readBackupZip(file: Blob, limits: ArchiveLimits = defaultA
   try {
     await inOrder(pdfs, pdfsInFlight, async ({ ref, entry, failures }) => {
       const { file: bytes, sha256 } = await inflateChecked(file, entry, limits.pdfBytes, failures);
+      // An entry that carries another entry's PDF (a damaged name) is caught by the recorded hash.
       if (typeof ref.fileHash === "string" && ref.fileHash !== "" && ref.fileHash.toLowerCase() !== sha256) {
         throw new Error(pdfMismatchMessage(ref.id));
       }
