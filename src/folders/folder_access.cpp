@@ -16,6 +16,7 @@ namespace sorvane::folders {
 namespace {
 
 constexpr const char* kNotGranted = "このフォルダーへの書き込みは許可されていません";
+constexpr const char* kWriteGone = "この書き込みは既に終わっています";
 
 bool is_plain_file_name(std::string_view name) {
   return !name.empty() && name != "." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
@@ -92,18 +93,82 @@ std::string FolderAccess::query_permission(std::string_view id) const {
   return "granted";
 }
 
-std::string FolderAccess::write_file(std::string_view id, std::string_view name, std::string_view bytes) {
-  if (!is_plain_file_name(name)) return "使用できないファイル名です: " + printable(name);
+struct FolderAccess::OpenWrite {
+  std::mutex mutex;
+  std::filesystem::path target;
+  std::unique_ptr<FileReplacement> file;  // null once committed or failed
+};
+
+FolderAccess::WriteStart FolderAccess::begin_write(std::string_view id, std::string_view name) {
+  if (!is_plain_file_name(name)) return {{}, "使用できないファイル名です: " + printable(name)};
   const auto folder = folder_of(id);
-  if (!folder) return kNotGranted;
+  if (!folder) return {{}, kNotGranted};
   const int dir_fd = open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir_fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return "フォルダーが見つかりません: " + folder->string();
-    return "フォルダーを開けませんでした: " + std::string(std::strerror(errno));
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return {{}, "フォルダーが見つかりません: " + folder->string()};
+    return {{}, "フォルダーを開けませんでした: " + std::string(std::strerror(errno))};
   }
-  std::string failure = replace_file(dir_fd, std::string(name), bytes);
+  std::string error;
+  auto file = FileReplacement::start(dir_fd, std::string(name), error);
   close(dir_fd);
+  if (!file) return {{}, error};
+
+  auto write = std::make_shared<OpenWrite>();
+  write->target = *folder / std::string(name);
+  write->file = std::move(file);
+  const std::string write_id = random_id();
+  std::lock_guard lock(mutex_);
+  std::erase_if(writes_, [&](const auto& open) { return open.second->target == write->target; });
+  writes_[write_id] = std::move(write);
+  return {write_id, {}};
+}
+
+std::shared_ptr<FolderAccess::OpenWrite> FolderAccess::open_write(std::string_view write_id) const {
+  std::lock_guard lock(mutex_);
+  const auto found = writes_.find(write_id);
+  return found == writes_.end() ? nullptr : found->second;
+}
+
+std::string FolderAccess::append(std::string_view write_id, std::string_view bytes) {
+  const auto write = open_write(write_id);
+  if (!write) return kWriteGone;
+  std::string failure;
+  {
+    std::lock_guard lock(write->mutex);
+    if (!write->file) return kWriteGone;
+    failure = write->file->append(bytes);
+    if (failure.empty()) return {};
+    write->file.reset();
+  }
+  abort(write_id);
   return failure;
+}
+
+std::string FolderAccess::commit(std::string_view write_id) {
+  const auto write = open_write(write_id);
+  if (!write) return kWriteGone;
+  std::string failure;
+  {
+    std::lock_guard lock(write->mutex);
+    if (!write->file) return kWriteGone;
+    failure = write->file->commit();
+    write->file.reset();
+  }
+  abort(write_id);
+  return failure;
+}
+
+void FolderAccess::abort(std::string_view write_id) {
+  std::shared_ptr<OpenWrite> ended;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = writes_.find(write_id);
+    if (found == writes_.end()) return;
+    ended = std::move(found->second);
+    writes_.erase(found);
+  }
+  std::lock_guard lock(ended->mutex);
+  ended->file.reset();  // an uncommitted replacement removes its temporary file
 }
 
 }  // namespace sorvane::folders

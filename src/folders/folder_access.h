@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,17 +28,34 @@ class FolderAccess {
   // "granted" or "denied" (unknown id, folder gone, no longer a directory).
   std::string query_permission(std::string_view id) const;
 
-  // Replaces <folder>/<name> as a whole (temporary file in the same folder, write, fsync, rename over
-  // it), so a failed write leaves the old content. Refuses names that are empty, ".", or hold "/",
-  // "\", ".." or NUL, and a name that is a symbolic link. Returns an error text, empty on success.
-  std::string write_file(std::string_view id, std::string_view name, std::string_view bytes);
+  struct WriteStart {
+    std::string write_id;  // names the write in append, commit and abort
+    std::string error;     // empty on success
+  };
+
+  // Starts replacing <folder>/<name> as a whole, its content given piece by piece to append() and
+  // put in place by commit() (temporary file in the same folder, fsync, rename over it), so a
+  // failed, aborted or interrupted write leaves the old content. Refuses names that are empty, ".",
+  // or hold "/", "\", ".." or NUL, and a name that is a symbolic link. A new write of the same file
+  // ends one still open (left behind by a page that went away).
+  WriteStart begin_write(std::string_view id, std::string_view name);
+
+  // Each returns an error text, empty on success; after an error the write is over.
+  std::string append(std::string_view write_id, std::string_view bytes);
+  std::string commit(std::string_view write_id);
+
+  void abort(std::string_view write_id);
 
  private:
+  struct OpenWrite;
+
   std::optional<std::filesystem::path> folder_of(std::string_view id) const;
+  std::shared_ptr<OpenWrite> open_write(std::string_view write_id) const;
 
   std::filesystem::path config_dir_;
   mutable std::mutex mutex_;
   mutable FolderList folders_;  // what is known of the saved list: id → the folder's real path
+  std::map<std::string, std::shared_ptr<OpenWrite>, std::less<>> writes_;  // guarded by mutex_
 };
 
 }  // namespace sorvane::folders

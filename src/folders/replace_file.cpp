@@ -31,37 +31,81 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string replace_file(int dir_fd, const std::string& name, std::string_view bytes) {
+std::unique_ptr<FileReplacement> FileReplacement::start(int dir_fd, const std::string& name, std::string& error) {
+  const auto fail = [&error](std::string text) {
+    error = std::move(text);
+    return nullptr;
+  };
   struct stat existing {};
   mode_t mode = 0644;
   if (fstatat(dir_fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISLNK(existing.st_mode)) return "シンボリックリンクには書き込みません: " + name;
-    if (!S_ISREG(existing.st_mode)) return "ファイルではないものがあるため書き込めません: " + name;
+    if (S_ISLNK(existing.st_mode)) return fail("シンボリックリンクには書き込みません: " + name);
+    if (!S_ISREG(existing.st_mode)) return fail("ファイルではないものがあるため書き込めません: " + name);
     mode = existing.st_mode & 0777;
   } else if (errno != ENOENT) {
-    return system_error("ファイルを確かめられませんでした");
+    return fail(system_error("ファイルを確かめられませんでした"));
   }
+  const int own_dir = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  if (own_dir < 0) return fail(system_error("フォルダーを開けませんでした"));
+  std::string temporary = temporary_name(name);
+  const int fd = openat(own_dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    error = system_error("一時ファイルを作れませんでした");
+    ::close(own_dir);
+    return nullptr;
+  }
+  return std::unique_ptr<FileReplacement>(new FileReplacement(own_dir, fd, name, std::move(temporary)));
+}
 
-  const std::string temporary = temporary_name(name);
-  const int fd = openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return system_error("一時ファイルを作れませんでした");
+FileReplacement::FileReplacement(int dir_fd, int fd, std::string name, std::string temporary)
+    : dir_fd_(dir_fd), fd_(fd), name_(std::move(name)), temporary_(std::move(temporary)) {}
+
+FileReplacement::~FileReplacement() {
+  discard();
+  ::close(dir_fd_);
+}
+
+void FileReplacement::discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  unlinkat(dir_fd_, temporary_.c_str(), 0);
+}
+
+std::string FileReplacement::append(std::string_view bytes) {
+  if (failed_ || fd_ < 0) return "書き込みは既に終わっています";
+  if (write_all(fd_, bytes)) return {};
+  failed_ = true;
+  std::string failure = system_error("ファイルを書き込めませんでした");
+  discard();
+  return failure;
+}
+
+std::string FileReplacement::commit() {
+  if (failed_ || fd_ < 0) return "書き込みは既に終わっています";
   std::string failure;
-  if (!write_all(fd, bytes)) {
-    failure = system_error("ファイルを書き込めませんでした");
-  } else if (fsync(fd) != 0) {
-    failure = system_error("ファイルを書き込めませんでした");
-  }
-  if (::close(fd) != 0 && failure.empty()) failure = system_error("ファイルを書き込めませんでした");
+  if (fsync(fd_) != 0) failure = system_error("ファイルを書き込めませんでした");
+  if (::close(fd_) != 0 && failure.empty()) failure = system_error("ファイルを書き込めませんでした");
+  fd_ = -1;
   // renameat replaces whatever entry holds the name, a link planted meanwhile included, without following it.
-  if (failure.empty() && renameat(dir_fd, temporary.c_str(), dir_fd, name.c_str()) != 0) {
+  if (failure.empty() && renameat(dir_fd_, temporary_.c_str(), dir_fd_, name_.c_str()) != 0) {
     failure = system_error("ファイルを置き換えられませんでした");
   }
   if (!failure.empty()) {
-    unlinkat(dir_fd, temporary.c_str(), 0);
+    failed_ = true;
+    unlinkat(dir_fd_, temporary_.c_str(), 0);
     return failure;
   }
-  fsync(dir_fd);  // the rename is durable once the directory is
+  fsync(dir_fd_);  // the rename is durable once the directory is
   return {};
+}
+
+std::string replace_file(int dir_fd, const std::string& name, std::string_view bytes) {
+  std::string error;
+  const auto replacement = FileReplacement::start(dir_fd, name, error);
+  if (!replacement) return error;
+  error = replacement->append(bytes);
+  return error.empty() ? replacement->commit() : error;
 }
 
 }  // namespace sorvane::folders

@@ -114,6 +114,33 @@ void register_sql(bridge::CommandBridge& commands, sql::SqlBridge& sql) {
   }
 }
 
+// Throws the step's failure text, which the page shows as the reason of a failed write.
+nlohmann::json folder_write_step(folders::FolderAccess& access, const nlohmann::json& args) {
+  const std::string step = text_arg(args, "step");
+  if (step == "open") {
+    const auto started = access.begin_write(text_arg(args, "id"), text_arg(args, "name"));
+    if (!started.error.empty()) throw std::runtime_error(started.error);
+    return started.write_id;
+  }
+  const std::string write_id = text_arg(args, "writeId");
+  std::string failure;
+  if (step == "append") {
+    const std::string encoded = text_arg(args, "base64");
+    gsize size = 0;
+    guchar* bytes = g_base64_decode(encoded.c_str(), &size);
+    failure = access.append(write_id, std::string_view(reinterpret_cast<char*>(bytes), size));
+    g_free(bytes);
+  } else if (step == "commit") {
+    failure = access.commit(write_id);
+  } else if (step == "abort") {
+    access.abort(write_id);
+  } else {
+    throw std::runtime_error("unknown write step `" + step + "`");
+  }
+  if (!failure.empty()) throw std::runtime_error(failure);
+  return true;
+}
+
 void register_folders(bridge::CommandBridge& commands, bridge::AsyncRuntime& runtime, folders::FolderAccess& access,
                       const HostOptions& options, std::function<GtkWindow*()> parent) {
   const auto folder_choice = options.folder_choice;
@@ -135,19 +162,14 @@ void register_folders(bridge::CommandBridge& commands, bridge::AsyncRuntime& run
       call.resolver.reject(error.what());
     }
   });
+  // A file is written in steps: "open" gives a write id, "append" adds a piece (base64), "commit"
+  // puts the whole in place, "abort" drops it. Pieces are a few MiB, so the host never holds a whole
+  // archive.
   commands.register_facility("plugin:folders|write", [&access, &runtime](bridge::Invocation call) {
     auto shared = std::make_shared<bridge::Invocation>(std::move(call));
     runtime.spawn([shared, &access] {
       try {
-        const std::string id = text_arg(shared->args, "id");
-        const std::string name = text_arg(shared->args, "name");
-        const std::string encoded = text_arg(shared->args, "base64");
-        gsize size = 0;
-        guchar* bytes = g_base64_decode(encoded.c_str(), &size);
-        const std::string failure = access.write_file(id, name, std::string_view(reinterpret_cast<char*>(bytes), size));
-        g_free(bytes);
-        if (!failure.empty()) return shared->resolver.reject(failure);
-        shared->resolver.resolve_json("true");
+        shared->resolver.resolve_json(json_text(folder_write_step(access, shared->args)));
       } catch (const std::exception& error) {
         shared->resolver.reject(error.what());
       }

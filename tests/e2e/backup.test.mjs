@@ -6,7 +6,21 @@ import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import JSZip from "jszip";
 import { startCatalogue } from "./servers/catalogue.mjs";
-import { addEntryByHand, chooseFile, clickText, dropFiles, restart, retype, startApp, stateKey, stopApp, storedState, type, waitForToast } from "./servers/pageTools.mjs";
+import {
+  addEntryByHand,
+  chooseFile,
+  clickText,
+  dropFiles,
+  hostProcessId,
+  restart,
+  retype,
+  startApp,
+  stateKey,
+  stopApp,
+  storedState,
+  type,
+  waitForToast,
+} from "./servers/pageTools.mjs";
 import { freshFolders } from "./webdriver.mjs";
 
 const fixtures = resolve(import.meta.dirname, "../fixtures/pdf");
@@ -160,5 +174,85 @@ describe("backup and restore", () => {
     await retype(app, "[data-e2e-target]", "自動保存その二");
     state = await waitForAutoBackup(file, changedAt, "自動保存その二");
     assert.equal(state.references.length, entryCount);
+  });
+});
+
+/** Stores `megabytes` of random bytes as the PDF of entry `id`, straight into the file store. */
+function storeLargePdf(app, id, megabytes) {
+  return app.executeAsync(
+    async (referenceId, size) => {
+      const parts = [];
+      for (let i = 0; i < size; i++) {
+        const bytes = new Uint8Array(1024 * 1024);
+        for (let at = 0; at < bytes.length; at += 65536) crypto.getRandomValues(bytes.subarray(at, at + 65536));
+        parts.push(bytes);
+      }
+      const db = await new Promise((done, fail) => {
+        const open = indexedDB.open("sorvane-meridane-quorvel-files");
+        open.onsuccess = () => done(open.result);
+        open.onerror = () => fail(open.error);
+      });
+      await new Promise((done, fail) => {
+        const transaction = db.transaction("pdfs", "readwrite");
+        transaction.objectStore("pdfs").put(new Blob(parts, { type: "application/pdf" }), referenceId);
+        transaction.oncomplete = done;
+        transaction.onerror = () => fail(transaction.error);
+      });
+      db.close();
+    },
+    id,
+    megabytes,
+  );
+}
+
+describe("a folder write killed half-way", () => {
+  const folders = freshFolders();
+  const backupFolder = join(folders.root, "backups");
+  const file = join(backupFolder, autoBackupName);
+  let app;
+  before(async () => {
+    mkdirSync(folders.downloads, { recursive: true });
+    mkdirSync(backupFolder, { recursive: true });
+    app = await startApp(folders, ["--choose-folder", backupFolder]);
+    await addEntryByHand(app, "大きなPDFの文献");
+  });
+  after(async () => {
+    await stopApp(app);
+    folders.remove();
+  });
+
+  test("leaves the previous automatic backup in the folder intact", async () => {
+    await openAppSettings(app);
+    await clickText(app, ".backupActions button", "自動保存フォルダーを選択");
+    await app.waitFor((name) => document.querySelector(".backupLocation").textContent.includes(name), { args: [autoBackupName] });
+    await clickText(app, "aside nav button", "文献ライブラリ");
+    const memoField = () => clickText(app, ".libraryItemV2", "大きなPDFの文献", ".memoCell textarea");
+    let changedAt = Date.now();
+    await memoField();
+    await retype(app, "[data-e2e-target]", "前回の保存");
+    await waitForAutoBackup(file, changedAt, "前回の保存", 30000);
+    const previous = readFileSync(file);
+
+    const [entry] = (await storedState(app)).references;
+    await storeLargePdf(app, entry.id, 96);
+    changedAt = Date.now();
+    await memoField();
+    await retype(app, "[data-e2e-target]", "途中で止まる保存");
+
+    // Killed once the host has written a few pieces into the temporary file, before the rename.
+    const deadline = Date.now() + 120000;
+    let partial;
+    while (!partial) {
+      partial = readdirSync(backupFolder).find(
+        (name) => name.endsWith(".tmp") && statSync(join(backupFolder, name)).size > 8 * 1024 * 1024,
+      );
+      if (Date.now() > deadline) throw new Error(`no write in progress among ${readdirSync(backupFolder)}`);
+      if (!partial) await sleep(20);
+    }
+    process.kill(hostProcessId(folders), "SIGKILL");
+
+    assert.ok(readFileSync(file).equals(previous), "the previous backup changed");
+    const state = await autoBackupState(file);
+    assert.equal(state.references[0].memo, "前回の保存");
   });
 });

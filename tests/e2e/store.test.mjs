@@ -127,7 +127,7 @@ describe("file store in the host", () => {
     folders.remove();
   });
 
-  test("a version-1 database keeps its PDFs and gains the backup store", async () => {
+  test("a version-1 database keeps its PDFs and gains the backup stores", async () => {
     app = await launchApp({ folders });
     await waitForStart(app);
     await app.executeAsync(async () => {
@@ -145,7 +145,7 @@ describe("file store in the host", () => {
       });
       db.close();
     });
-    // The automatic backup 1.8 s after start opens the store at version 2.
+    // The automatic backup 1.8 s after start opens the store at version 3.
     await app.execute(() => {
       window.reloadPending = true;
       location.reload();
@@ -155,7 +155,7 @@ describe("file store in the host", () => {
     await addManualEntryAndReturn(app);
     for (let i = 0; i < 100; i++) {
       const version = await app.executeAsync(async () => (await indexedDB.databases()).find((d) => d.name === "sorvane-meridane-quorvel-files")?.version);
-      if (version === 2) break;
+      if (version === 3) break;
       await sleep(100);
     }
     const state = await app.executeAsync(async () => {
@@ -174,7 +174,11 @@ describe("file store in the host", () => {
       db.close();
       return { version: db.version, stores, pdf: pdf ? await pdf.text() : null, latest };
     });
-    assert.deepEqual({ version: state.version, stores: state.stores, pdf: state.pdf }, { version: 2, stores: ["automatic-backup", "pdfs"], pdf: "%PDF-1.4 old" });
+    assert.deepEqual({ version: state.version, stores: state.stores, pdf: state.pdf }, {
+      version: 3,
+      stores: ["automatic-backup", "compressed-entries", "pdf-hashes", "pdfs", "restore-staging"],
+      pdf: "%PDF-1.4 old",
+    });
     assert.ok(state.latest && state.latest.size > 0, JSON.stringify(state.latest));
   });
 });

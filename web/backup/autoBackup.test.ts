@@ -40,6 +40,7 @@ function recordingSteps(options: { holdBuilds?: boolean } = {}) {
       log.push(`write ${await zip.text()}`);
       return true;
     }),
+    recordFolderWrite: vi.fn(async () => {}),
     reportFailure: vi.fn(),
   };
   return { steps, log, pendingBuilds, maxBuilding: () => maxBuilding };
@@ -151,6 +152,7 @@ describe("failures", () => {
         throw failure;
       },
       writeToFolder,
+      recordFolderWrite: async () => {},
       reportFailure: (reason) => console.error("自動バックアップに失敗しました", reason),
     });
     queue.enqueue(stateWith("失敗"));
@@ -158,6 +160,32 @@ describe("failures", () => {
     expect(writeToFolder).not.toHaveBeenCalled();
     expect(error).toHaveBeenCalledWith("自動バックアップに失敗しました", failure);
     error.mockRestore();
+  });
+
+  it("keeps a failed folder write with its time and reason, logs it, and forgets it after a write succeeds", async () => {
+    vi.setSystemTime(new Date("2026-04-02T03:04:05.000Z"));
+    const { steps } = recordingSteps();
+    vi.mocked(steps.writeToFolder).mockRejectedValueOnce(new Error("ファイルを書き込めませんでした: No space left on device"));
+    const queue = createAutoBackupQueue(steps);
+    queue.enqueue(stateWith("一回目"));
+    await settle();
+    expect(steps.recordFolderWrite).toHaveBeenCalledWith({
+      failedAt: "2026-04-02T03:04:05.000Z",
+      reason: "ファイルを書き込めませんでした: No space left on device",
+    });
+    expect(steps.reportFailure).toHaveBeenCalledTimes(1);
+
+    vi.mocked(steps.recordFolderWrite).mockClear();
+    queue.enqueue(stateWith("二回目"));
+    await settle();
+    expect(steps.recordFolderWrite).toHaveBeenCalledWith(undefined);
+
+    // No folder chosen: nothing was written, and an earlier failure still stands.
+    vi.mocked(steps.recordFolderWrite).mockClear();
+    vi.mocked(steps.writeToFolder).mockResolvedValueOnce(false);
+    queue.enqueue(stateWith("三回目"));
+    await settle();
+    expect(steps.recordFolderWrite).not.toHaveBeenCalled();
   });
 });
 

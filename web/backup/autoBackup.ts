@@ -1,14 +1,19 @@
 import { saveLatestAutoBackup, writeAutoBackupToFolder } from "../store/fileStore";
-import type { AppState } from "../store/types";
+import type { AppState, FolderWriteFailure } from "../store/types";
 import { buildBackupZip } from "./buildArchive";
+import { errorMessage } from "./errorMessage";
+import { recordFolderWrite } from "./folderWriteStatus";
 
 export const autoBackupDelayMs = 1800;
 export const autoBackupFailureMessage = "自動バックアップに失敗しました";
+export const folderWriteFailureReason = "原因は分かりません";
 
 export interface AutoBackupSteps {
   build(state: AppState): Promise<Blob>;
   save(zip: Blob): Promise<void>;
   writeToFolder(zip: Blob): Promise<boolean>;
+  /** The outcome of a write into the folder: its failure, or undefined after a success. */
+  recordFolderWrite(failure: FolderWriteFailure | undefined): Promise<void>;
   reportFailure(error: unknown): void;
 }
 
@@ -16,6 +21,7 @@ const defaultSteps: AutoBackupSteps = {
   build: buildBackupZip,
   save: saveLatestAutoBackup,
   writeToFolder: writeAutoBackupToFolder,
+  recordFolderWrite,
   reportFailure: (error) => console.error(autoBackupFailureMessage, error),
 };
 
@@ -35,10 +41,23 @@ export function createAutoBackupQueue(steps: AutoBackupSteps = defaultSteps): Au
     try {
       const zip = await steps.build(state);
       await steps.save(zip);
-      await steps.writeToFolder(zip);
+      await writeToFolder(zip);
     } catch (error) {
       steps.reportFailure(error);
     }
+  }
+
+  // The user cannot see the folder being written, so a failure is kept for the settings screen.
+  async function writeToFolder(zip: Blob): Promise<void> {
+    let written: boolean;
+    try {
+      written = await steps.writeToFolder(zip);
+    } catch (error) {
+      const failure = { failedAt: new Date().toISOString(), reason: errorMessage(error, folderWriteFailureReason) };
+      await steps.recordFolderWrite(failure).catch(() => undefined);
+      throw error;
+    }
+    if (written) await steps.recordFolderWrite(undefined);
   }
 
   async function drain(): Promise<void> {

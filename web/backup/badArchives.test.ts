@@ -6,7 +6,7 @@ import { defaultSettings } from "../store/appState";
 import { loadPdf, storePdf } from "../store/fileStore";
 import type { AppState } from "../store/types";
 import { restoreBackup } from "./operations";
-import { readBackupZip } from "./readArchive";
+import { notABackupMessage, readBackupZip } from "./readArchive";
 import { FakeRoot } from "./testing/fakeRoot";
 import { sampleReference } from "./testing/fixtures";
 import { externalToolTimeoutMs, pythonZip } from "./testing/zipTools";
@@ -53,14 +53,14 @@ async function expectNothingChanged(root: FakeRoot, ...untouchedIds: string[]): 
 describe("archives that are refused", () => {
   const notJson = '{"version": 1, "references": [';
   const cases: Array<[string, () => Promise<Blob>, string | RegExp]> = [
-    ["a file that is not a ZIP", async () => new Blob(["これはZIPではありません"]), /zip/i],
+    ["a file that is not a ZIP", async () => new Blob(["これはZIPではありません"]), notABackupMessage],
     [
       "a truncated ZIP",
       async () => {
         const whole = await zipOf({ "sorvane-data.json": manifest({}), "pdfs/kept.pdf": new Uint8Array(5000) });
         return whole.slice(0, Math.floor(whole.size / 2));
       },
-      /zip|corrupt|end of data/i,
+      notABackupMessage,
     ],
     ["a ZIP without the manifest", () => zipOf({ "data.json": manifest({}) }), "Sorvaneのバックアップファイルではありません"],
     ["a manifest that is not JSON", () => zipOf({ "sorvane-data.json": notJson }), jsonErrorOf(notJson)],

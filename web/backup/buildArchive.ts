@@ -1,7 +1,10 @@
-import JSZip from "jszip";
-import { loadPdf } from "../store/fileStore";
-import type { AppState, BackupManifest } from "../store/types";
+import { keepCompressedEntries, loadCompressedEntry, saveCompressedEntry } from "../store/compressedEntries";
+import { loadPdfHash, loadPdfWithHash, savePdfHash } from "../store/fileStore";
+import { hashFile } from "../store/hashFile";
+import type { AppState, BackupManifest, CompressedEntry, Reference } from "../store/types";
+import { runEntryJob } from "./entryJobs";
 import { toJsonText } from "./jsonText";
+import { assembleZip, methodDeflated, methodStored, type ArchiveEntry } from "./zipFraming";
 
 export const manifestEntryName = "sorvane-data.json";
 export const pdfFolderName = "pdfs/";
@@ -10,52 +13,74 @@ export function pdfEntryName(referenceId: string): string {
   return `${pdfFolderName}${referenceId}.pdf`;
 }
 
-/** The whole library with every stored PDF as one ZIP archive. Reads the file store, changes nothing. */
-export async function buildBackupZip(state: AppState): Promise<Blob> {
-  const manifest: BackupManifest = {
-    version: 1,
-    exportedAt: new Date().toISOString(),
-    references: state.references,
-    templates: state.templates,
-    settings: state.settings,
-  };
-  const zip = new JSZip();
-  zip.file(manifestEntryName, toJsonText(manifest));
-  zip.file(pdfFolderName, null, { dir: true });
-  for (const ref of state.references) {
-    const pdf = await loadPdf(ref.id);
-    // JSZip reads Blob inputs through FileReader, which not every runtime has; bytes work everywhere.
-    if (pdf) zip.file(pdfEntryName(ref.id), new Uint8Array(await pdf.arrayBuffer()));
-  }
-  return generateBlob(zip);
+interface PdfEntry {
+  hash: string;
+  entry: CompressedEntry;
 }
 
-const foldBytes = 8 * 1024 * 1024;
+// A few PDFs are in flight at once, enough to keep every compressing worker busy.
+const pdfsInFlight = 4;
+let buildsRunning = 0;
 
-// JSZip's own Blob output keeps every chunk until the end and then copies them all into the Blob;
-// folding the chunks into Blobs as they come holds one copy of the archive instead of two.
-function generateBlob(zip: JSZip): Promise<Blob> {
-  return new Promise((resolve, reject) => {
-    const parts: Blob[] = [];
-    let chunks: Uint8Array<ArrayBuffer>[] = [];
-    let chunkBytes = 0;
-    const fold = () => {
-      parts.push(new Blob(chunks));
-      chunks = [];
-      chunkBytes = 0;
+/**
+ * The whole library with every stored PDF as one ZIP archive. A PDF compressed by an earlier run
+ * and unchanged since is not compressed again. Reads the file store and changes only that cache.
+ */
+export async function buildBackupZip(state: AppState): Promise<Blob> {
+  buildsRunning += 1;
+  try {
+    const manifest: BackupManifest = {
+      version: 1,
+      exportedAt: new Date().toISOString(),
+      references: state.references,
+      templates: state.templates,
+      settings: state.settings,
     };
-    zip
-      .generateInternalStream({ type: "uint8array", compression: "DEFLATE", compressionOptions: { level: 6 } })
-      .on("data", (chunk) => {
-        chunks.push(chunk as Uint8Array<ArrayBuffer>);
-        chunkBytes += chunk.length;
-        if (chunkBytes >= foldBytes) fold();
-      })
-      .on("error", reject)
-      .on("end", () => {
-        fold();
-        resolve(new Blob(parts, { type: "application/zip" }));
-      })
-      .resume();
-  });
+    const manifestEntry = await runEntryJob({ kind: "compress", file: new Blob([toJsonText(manifest)]) });
+    const pdfs = await inOrder(state.references, pdfsInFlight, pdfEntryOf);
+    // Another build may be using entries this one has not seen; only a build alone may drop any.
+    if (buildsRunning === 1) await keepCompressedEntries(new Set(pdfs.flatMap((pdf) => (pdf ? [pdf.hash] : []))));
+    const entries: ArchiveEntry[] = [
+      { name: manifestEntryName, method: methodDeflated, ...manifestEntry },
+      { name: pdfFolderName, method: methodStored, crc32: 0, size: 0, compressedSize: 0, data: new Blob([]) },
+      ...state.references.flatMap((ref, i) => {
+        const pdf = pdfs[i];
+        return pdf ? [{ name: pdfEntryName(ref.id), method: methodDeflated, ...pdf.entry } as const] : [];
+      }),
+    ];
+    return assembleZip(entries);
+  } finally {
+    buildsRunning -= 1;
+  }
+}
+
+async function pdfEntryOf(ref: Reference): Promise<PdfEntry | null> {
+  const knownHash = await loadPdfHash(ref.id);
+  const cached = knownHash ? await loadCompressedEntry(knownHash) : undefined;
+  if (knownHash && cached) return { hash: knownHash, entry: cached };
+  const { pdf, hash: storedHash } = await loadPdfWithHash(ref.id);
+  if (!pdf) return null;
+  let hash = storedHash;
+  if (!hash) {
+    hash = await hashFile(pdf);
+    await savePdfHash(ref.id, hash);
+  }
+  const entry = await runEntryJob({ kind: "compress", file: pdf });
+  await saveCompressedEntry(hash, entry);
+  // The stored copy lives in the browser's files; the fresh one would keep the bytes in memory.
+  return { hash, entry: (await loadCompressedEntry(hash)) ?? entry };
+}
+
+/** Maps every item with at most `limit` calls running at once; results in the items' order. */
+async function inOrder<T, R>(items: readonly T[], limit: number, map: (item: T) => Promise<R>): Promise<R[]> {
+  const results: R[] = new Array(items.length);
+  let next = 0;
+  const work = async () => {
+    while (next < items.length) {
+      const index = next++;
+      results[index] = await map(items[index]);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(limit, items.length) }, work));
+  return results;
 }

@@ -30,9 +30,22 @@ interface Writable {
 
 const page = window as unknown as PickerWindow;
 
-/** A host that knows one folder and keeps what was written into it. */
-function fakeHost(options: { choose?: () => Promise<unknown> } = {}) {
+interface OpenWrite {
+  id: string;
+  name: string;
+  pieces: string[];
+}
+
+/**
+ * A host that knows one folder and keeps what was written into it once committed; `failAppend`
+ * makes that append fail as a full disk would. `written` holds every committed file, `pieceSizes`
+ * the size of every piece the page sent.
+ */
+function fakeHost(options: { choose?: () => Promise<unknown>; failAppend?: number } = {}) {
   const written: Array<{ id: string; name: string; bytes: string }> = [];
+  const pieceSizes: number[] = [];
+  const open = new Map<string, OpenWrite>();
+  const aborted: string[] = [];
   const invoke = vi.fn<Invoke>(async (command, args) => {
     switch (command) {
       case "plugin:folders|choose":
@@ -40,13 +53,35 @@ function fakeHost(options: { choose?: () => Promise<unknown> } = {}) {
       case "plugin:folders|query":
         return args.id === "f-1" ? "granted" : "denied";
       case "plugin:folders|write":
-        written.push({ id: String(args.id), name: String(args.name), bytes: atob(String(args.base64)) });
-        return true;
+        return writeStep(args);
       default:
         throw new Error(`Command ${command} not found`);
     }
   });
-  return { invoke, written };
+  function writeStep(args: Record<string, unknown>): unknown {
+    const write = open.get(String(args.writeId));
+    switch (args.step) {
+      case "open":
+        open.set(`w-${open.size}`, { id: String(args.id), name: String(args.name), pieces: [] });
+        return `w-${open.size - 1}`;
+      case "append": {
+        // jsdom's own atob is far too slow for pieces of megabytes.
+        const piece = Buffer.from(String(args.base64), "base64").toString("latin1");
+        pieceSizes.push(piece.length);
+        if (pieceSizes.length === options.failAppend) throw "ファイルを書き込めませんでした: No space left on device";
+        write!.pieces.push(piece);
+        return true;
+      }
+      case "commit":
+        written.push({ id: write!.id, name: write!.name, bytes: write!.pieces.join("") });
+        return true;
+      case "abort":
+        aborted.push(String(args.writeId));
+        return true;
+    }
+    throw new Error(`unknown step ${String(args.step)}`);
+  }
+  return { invoke, written, pieceSizes, aborted };
 }
 
 function loadPicker(host: ReturnType<typeof fakeHost>, existingPicker?: PickerWindow["showDirectoryPicker"]) {
@@ -85,7 +120,7 @@ describe("choosing a folder", () => {
 });
 
 describe("writing into the folder", () => {
-  it("answers permissions from the host and sends the whole content once, on close", async () => {
+  it("answers permissions from the host and sends the content on close", async () => {
     const host = fakeHost();
     loadPicker(host);
     const folder = await page.showDirectoryPicker!();
@@ -104,6 +139,30 @@ describe("writing into the folder", () => {
     await expect(other.write({ type: "write", data: "x" })).rejects.toThrow(TypeError);
     await expect(writable.close()).rejects.toThrow(TypeError);
     expect(host.written).toHaveLength(1);
+  });
+
+  it("sends a large content in pieces of 4 MiB and commits it once", async () => {
+    const host = fakeHost();
+    loadPicker(host);
+    const folder = await page.showDirectoryPicker!();
+    const writable = await (await folder.getFileHandle("big.zip", { create: true })).createWritable();
+    const content = new Uint8Array(9 * 1024 * 1024).map((_, i) => i % 251);
+    await writable.write(new Blob([content]));
+    await writable.close();
+    expect(host.pieceSizes).toEqual([4 * 1024 * 1024, 4 * 1024 * 1024, 1024 * 1024]);
+    expect(host.written).toHaveLength(1);
+    expect(host.written[0].bytes === Buffer.from(content).toString("latin1")).toBe(true);
+  });
+
+  it("aborts the write and fails with the host's reason when a piece cannot be written", async () => {
+    const host = fakeHost({ failAppend: 2 });
+    loadPicker(host);
+    const folder = await page.showDirectoryPicker!();
+    const writable = await (await folder.getFileHandle("big.zip", { create: true })).createWritable();
+    await writable.write(new Blob([new Uint8Array(9 * 1024 * 1024)]));
+    await expect(writable.close()).rejects.toThrow("ファイルを書き込めませんでした: No space left on device");
+    expect(host.written).toEqual([]);
+    expect(host.aborted).toEqual(["w-0"]);
   });
 
   it.each(["", ".", "..", "../x.zip", "a/b.zip", "a\\b.zip", "x..zip", "nul\u0000.zip"])(

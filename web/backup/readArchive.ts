@@ -1,9 +1,10 @@
-import JSZip from "jszip";
-import { storePdf } from "../store/fileStore";
-import type { BackupManifest, RestoreResult } from "../store/types";
+import { clearStagedPdfs, commitStagedPdfs, stagePdf } from "../store/restoreStaging";
+import type { BackupManifest, Reference, RestoreResult } from "../store/types";
 import { manifestEntryName, pdfEntryName } from "./buildArchive";
-import { declaredSize, readEntryWithin } from "./boundedEntry";
+import { runEntryJob } from "./entryJobs";
 import { isRecord } from "./isRecord";
+import { DamagedEntryError, entryData, NotAZipError, readZipDirectory, type DirectoryEntry } from "./zipDirectory";
+import { methodDeflated, methodStored } from "./zipFraming";
 
 export interface ArchiveLimits {
   manifestBytes: number;
@@ -29,40 +30,90 @@ export function pdfDamagedMessage(referenceId: string): string {
   return `バックアップ内のPDF（${referenceId}）が壊れているため復元できません`;
 }
 
+export function pdfMismatchMessage(referenceId: string): string {
+  return `バックアップ内のPDF（${referenceId}）が文献に記録されたファイルと一致しないため復元できません`;
+}
+
+interface EntryFailures {
+  tooLarge: Error;
+  damaged: Error;
+}
+
+// As many PDFs are inflated at once as there are workers to do it.
+const pdfsInFlight = 3;
+
 /**
  * Reads a ZIP backup and writes its PDFs into the file store; the state document is left alone.
- * Every check on the manifest runs before the first PDF is written.
+ * Every entry is checked (checksum, and the PDF's SHA-256 against the entry's `fileHash`) before
+ * the first PDF reaches the store, and then all of them arrive in one step.
  */
 export async function readBackupZip(file: Blob, limits: ArchiveLimits = defaultArchiveLimits): Promise<RestoreResult> {
-  // JSZip reads Blob inputs through FileReader, which not every runtime has; bytes work everywhere.
-  const zip = await JSZip.loadAsync(await file.arrayBuffer());
-  const manifestEntry = safeFileEntry(zip, manifestEntryName);
-  if (!manifestEntry) throw new Error(notABackupMessage);
-  const manifestBytes = await readEntryWithin(manifestEntry, limits.manifestBytes, {
-    tooLarge: () => new Error(manifestTooLargeMessage),
-    damaged: () => new Error(manifestDamagedMessage),
+  const directory = await readZipDirectory(file).catch((error: unknown) => {
+    throw error instanceof NotAZipError ? new Error(notABackupMessage) : error;
   });
-  const manifest: unknown = JSON.parse(new TextDecoder("utf-8").decode(manifestBytes));
+  const manifestFailures = { tooLarge: new Error(manifestTooLargeMessage), damaged: new Error(manifestDamagedMessage) };
+  const manifestEntry = onlyEntry(directory, manifestEntryName, manifestFailures);
+  if (!manifestEntry) throw new Error(notABackupMessage);
+  const manifestFile = await inflateChecked(file, manifestEntry, limits.manifestBytes, manifestFailures);
+  const manifest: unknown = JSON.parse(new TextDecoder("utf-8").decode(await manifestFile.file.arrayBuffer()));
   if (!isSupportedManifest(manifest)) throw new Error(unsupportedFormatMessage);
 
   const pdfs = manifest.references.flatMap((ref) => {
-    const entry = isPlainId(ref.id) ? safeFileEntry(zip, pdfEntryName(ref.id)) : null;
-    return entry ? [{ ref, entry }] : [];
+    const failures = { tooLarge: new Error(pdfTooLargeMessage(String(ref.id))), damaged: new Error(pdfDamagedMessage(String(ref.id))) };
+    const entry = isPlainId(ref.id) ? onlyEntry(directory, pdfEntryName(ref.id), failures) : null;
+    return entry ? [{ ref, entry, failures }] : [];
   });
-  const oversized = pdfs.find(({ entry }) => declaredSize(entry) > limits.pdfBytes);
-  if (oversized) throw new Error(pdfTooLargeMessage(oversized.ref.id));
+  const oversized = pdfs.find(({ entry }) => entry.size > limits.pdfBytes);
+  if (oversized) throw oversized.failures.tooLarge;
 
-  let restoredPdfs = 0;
-  for (const { ref, entry } of pdfs) {
-    const bytes = await readEntryWithin(entry, limits.pdfBytes, {
-      tooLarge: () => new Error(pdfTooLargeMessage(ref.id)),
-      damaged: () => new Error(pdfDamagedMessage(ref.id)),
+  await clearStagedPdfs();
+  try {
+    await inOrder(pdfs, pdfsInFlight, async ({ ref, entry, failures }) => {
+      const { file: bytes, sha256 } = await inflateChecked(file, entry, limits.pdfBytes, failures);
+      // An entry that carries another entry's PDF (a damaged name) is caught by the recorded hash.
+      if (typeof ref.fileHash === "string" && ref.fileHash !== "" && ref.fileHash.toLowerCase() !== sha256) {
+        throw new Error(pdfMismatchMessage(ref.id));
+      }
+      await stagePdf(ref.id, new File([bytes], pdfFileName(ref), { type: "application/pdf" }), sha256);
     });
-    const name = typeof ref.pdfName === "string" && ref.pdfName !== "" ? ref.pdfName : `${ref.id}.pdf`;
-    await storePdf(ref.id, new File([bytes as Uint8Array<ArrayBuffer>], name, { type: "application/pdf" }));
-    restoredPdfs += 1;
+    await commitStagedPdfs();
+  } catch (error) {
+    await clearStagedPdfs().catch(() => undefined);
+    throw error;
   }
-  return { state: manifest, restoredPdfs };
+  return { state: manifest, restoredPdfs: pdfs.length };
+}
+
+function pdfFileName(ref: Reference): string {
+  return typeof ref.pdfName === "string" && ref.pdfName !== "" ? ref.pdfName : `${ref.id}.pdf`;
+}
+
+/** The one entry of that exact name; two of them mean a damaged or doctored directory. */
+function onlyEntry(directory: DirectoryEntry[], name: string, failures: EntryFailures): DirectoryEntry | null {
+  const found = directory.filter((entry) => entry.name === name);
+  if (found.length > 1) throw failures.damaged;
+  return found[0] ?? null;
+}
+
+async function inflateChecked(
+  file: Blob,
+  entry: DirectoryEntry,
+  limit: number,
+  failures: EntryFailures,
+): Promise<{ file: Blob; sha256: string }> {
+  if (entry.size > limit) throw failures.tooLarge;
+  const encrypted = (entry.flags & 1) !== 0;
+  if (encrypted || (entry.method !== methodDeflated && entry.method !== methodStored)) throw failures.damaged;
+  let data: Blob;
+  try {
+    data = await entryData(file, entry);
+  } catch (error) {
+    throw error instanceof DamagedEntryError ? failures.damaged : error;
+  }
+  const result = await runEntryJob({ kind: "inflate", data, method: entry.method, limit });
+  if (!result.ok) throw result.reason === "tooLarge" ? failures.tooLarge : failures.damaged;
+  if (result.crc32 !== entry.crc32 || result.file.size !== entry.size) throw failures.damaged;
+  return { file: result.file, sha256: result.sha256 };
 }
 
 // Entries that are not records cannot be merged by id and would break every screen that lists them.
@@ -80,11 +131,20 @@ function isPlainId(id: unknown): id is string {
   return typeof id === "string" && id !== "" && !/[\\/]/.test(id) && !id.includes("..");
 }
 
-// JSZip strips "../" and similar from names it loads and keeps the original aside; such an entry is
-// never taken for the one it now appears to be.
-function safeFileEntry(zip: JSZip, name: string): JSZip.JSZipObject | null {
-  const entry = zip.file(name);
-  if (!entry) return null;
-  if (entry.unsafeOriginalName !== undefined && entry.unsafeOriginalName !== entry.name) return null;
-  return entry;
+/** Maps every item with at most `limit` calls running at once; the first failure ends the whole. */
+async function inOrder<T>(items: readonly T[], limit: number, run: (item: T) => Promise<void>): Promise<void> {
+  let next = 0;
+  let failed = false;
+  const work = async () => {
+    while (next < items.length && !failed) {
+      const item = items[next++];
+      try {
+        await run(item);
+      } catch (error) {
+        failed = true;
+        throw error;
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(limit, items.length) }, work));
 }

@@ -7,7 +7,7 @@ import type { CandidateMap, Reference } from "../store/types";
 import { addFiles } from "./addFiles";
 import { extractPdfText } from "./extractPdfText";
 import { fakeAppContext } from "./fakeAppContext";
-import { hashFile } from "./hashFile";
+import { hashFile } from "../store/hashFile";
 import { ocrPdf } from "./ocrPdf";
 import type { PdfTextResult } from "./textLayer";
 

@@ -4,7 +4,7 @@ import { storePdf } from "../store/fileStore";
 import { createReference } from "../store/reference";
 import type { Reference } from "../store/types";
 import { extractPdfText } from "./extractPdfText";
-import { hashFile } from "./hashFile";
+import { hashFile } from "../store/hashFile";
 import { importedRecord } from "./importRecord";
 import {
   BUSY_ANALYSING_SUFFIX,
@@ -46,7 +46,7 @@ async function importOne(
   const existing = library.find((reference) => reference.fileHash === hash);
   const analysis = await extractPdfText(file, ctx.settings.ocrThreshold);
   const record = importedRecord(existing, createReference, { name: file.name, hash }, analysis.candidates);
-  await storePdf(record.id, file);
+  await storePdf(record.id, file, hash);
   ctx.setRefs((latest) => putIntoLibrary(latest, record));
   ctx.setExternalHits([]);
   ctx.setSelectedId(record.id);

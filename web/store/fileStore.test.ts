@@ -59,13 +59,19 @@ describe("PDFs", () => {
     old.close();
     expect(await (await loadPdf("old-entry"))?.text()).toBe("kept");
     await saveLatestAutoBackup(new Blob(["zip"]));
-    const upgraded = await openAtVersion(2);
-    expect([...upgraded.objectStoreNames].sort()).toEqual(["automatic-backup", "pdfs"]);
+    const upgraded = await openAtVersion(3);
+    expect([...upgraded.objectStoreNames].sort()).toEqual([
+      "automatic-backup",
+      "compressed-entries",
+      "pdf-hashes",
+      "pdfs",
+      "restore-staging",
+    ]);
     upgraded.close();
   });
 
   it("fails every operation on a database of a higher version", async () => {
-    (await openAtVersion(3)).close();
+    (await openAtVersion(4)).close();
     await expect(loadPdf("a")).rejects.toMatchObject({ name: "VersionError" });
     await expect(storePdf("a", pdf("x"))).rejects.toMatchObject({ name: "VersionError" });
   });
@@ -90,7 +96,7 @@ describe("PDFs", () => {
   });
 
   it("rejects a value that cannot be stored and writes nothing", async () => {
-    await expect(storePdf("a", (() => 1) as unknown as Blob)).rejects.toMatchObject({ name: "DataCloneError" });
+    await expect(storePdf("a", (() => 1) as unknown as Blob, "hash")).rejects.toMatchObject({ name: "DataCloneError" });
     await expect(loadPdf("a")).resolves.toBeUndefined();
   });
 });

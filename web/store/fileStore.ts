@@ -1,74 +1,67 @@
 import { reviveFolderHandle } from "./folderHandle";
-import { requestResult, transactionDone } from "./indexedDbRequests";
-import type { LatestAutoBackup } from "./types";
+import {
+  backupStore,
+  openFileStore,
+  pdfHashStore,
+  pdfStore,
+  readValue,
+  writeValue,
+  writeValues,
+} from "./fileStoreDatabase";
+import { hashFile } from "./hashFile";
+import { transactionDone } from "./indexedDbRequests";
+import type { FolderWriteFailure, LatestAutoBackup } from "./types";
 
-export const fileStoreDatabaseName = "sorvane-meridane-quorvel-files";
-export const fileStoreVersion = 2;
+export { fileStoreDatabaseName, fileStoreVersion, openFileStore } from "./fileStoreDatabase";
 export const autoBackupFileName = "Sorvane-meridane-quorvel-auto-backup.zip";
 export const noFolderPickerMessage = "このブラウザーはフォルダーへの自動保存に対応していません";
 
-const pdfStore = "pdfs";
-const backupStore = "automatic-backup";
 const latestBackupKey = "latest";
 const folderKey = "folder";
+const folderFailureKey = "folder-failure";
 
-type StoreName = typeof pdfStore | typeof backupStore;
-
-export function openFileStore(): Promise<IDBDatabase> {
-  const request = indexedDB.open(fileStoreDatabaseName, fileStoreVersion);
-  request.onupgradeneeded = () => {
-    const db = request.result;
-    if (!db.objectStoreNames.contains(pdfStore)) db.createObjectStore(pdfStore);
-    if (!db.objectStoreNames.contains(backupStore)) db.createObjectStore(backupStore);
-  };
-  return requestResult(request).then((db) => {
-    // Never hold up a later upgrade with a connection still open.
-    db.onversionchange = () => db.close();
-    return db;
+/** Stores the PDF with its SHA-256 (computed here when the caller has none). */
+export async function storePdf(referenceId: string, file: Blob, hash?: string): Promise<void> {
+  const contentHash = hash ?? (await hashFile(file));
+  await writeValues([pdfStore, pdfHashStore], (stores) => {
+    stores(pdfStore).put(file, referenceId);
+    stores(pdfHashStore).put(contentHash, referenceId);
   });
-}
-
-async function readValue<T>(storeName: StoreName, key: string): Promise<T | undefined> {
-  const db = await openFileStore();
-  try {
-    const transaction = db.transaction(storeName, "readonly");
-    const request = transaction.objectStore(storeName).get(key) as IDBRequest<T | undefined>;
-    await transactionDone(transaction);
-    return request.result;
-  } finally {
-    db.close();
-  }
-}
-
-async function writeValue(storeName: StoreName, change: (store: IDBObjectStore) => void): Promise<void> {
-  const db = await openFileStore();
-  try {
-    const transaction = db.transaction(storeName, "readwrite");
-    const done = transactionDone(transaction);
-    try {
-      change(transaction.objectStore(storeName));
-    } catch (error) {
-      // A request that cannot even be issued (a value that cannot be cloned) ends the transaction.
-      done.catch(() => undefined);
-      transaction.abort();
-      throw error;
-    }
-    await done;
-  } finally {
-    db.close();
-  }
-}
-
-export function storePdf(referenceId: string, file: Blob): Promise<void> {
-  return writeValue(pdfStore, (store) => store.put(file, referenceId));
 }
 
 export function loadPdf(referenceId: string): Promise<Blob | undefined> {
   return readValue<Blob>(pdfStore, referenceId);
 }
 
+/** The PDF and its recorded SHA-256, read together so that the one cannot be newer than the other. */
+export async function loadPdfWithHash(referenceId: string): Promise<{ pdf?: Blob; hash?: string }> {
+  const db = await openFileStore();
+  try {
+    const transaction = db.transaction([pdfStore, pdfHashStore], "readonly");
+    const pdf = transaction.objectStore(pdfStore).get(referenceId) as IDBRequest<Blob | undefined>;
+    const hash = transaction.objectStore(pdfHashStore).get(referenceId) as IDBRequest<string | undefined>;
+    await transactionDone(transaction);
+    return { pdf: pdf.result, hash: hash.result };
+  } finally {
+    db.close();
+  }
+}
+
 export function deletePdf(referenceId: string): Promise<void> {
-  return writeValue(pdfStore, (store) => store.delete(referenceId));
+  return writeValues([pdfStore, pdfHashStore], (stores) => {
+    stores(pdfStore).delete(referenceId);
+    stores(pdfHashStore).delete(referenceId);
+  });
+}
+
+/** The stored PDF's SHA-256; undefined when there is no PDF or it was stored before hashes were kept. */
+export function loadPdfHash(referenceId: string): Promise<string | undefined> {
+  return readValue<string>(pdfHashStore, referenceId);
+}
+
+/** Records the hash of a PDF stored before hashes were kept, once a backup has read it. */
+export function savePdfHash(referenceId: string, hash: string): Promise<void> {
+  return writeValue(pdfHashStore, (store) => store.put(hash, referenceId));
 }
 
 export function saveLatestAutoBackup(zip: Blob): Promise<void> {
@@ -119,4 +112,15 @@ export async function writeAutoBackupToFolder(zip: Blob): Promise<boolean> {
   await writable.write(zip);
   await writable.close();
   return true;
+}
+
+/** The last failed write into the chosen folder, shown on the settings screen until a write succeeds. */
+export function loadFolderWriteFailure(): Promise<FolderWriteFailure | undefined> {
+  return readValue<FolderWriteFailure>(backupStore, folderFailureKey);
+}
+
+export function saveFolderWriteFailure(failure: FolderWriteFailure | undefined): Promise<void> {
+  return writeValue(backupStore, (store) =>
+    failure ? store.put(failure, folderFailureKey) : store.delete(folderFailureKey),
+  );
 }

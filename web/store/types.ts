@@ -133,6 +133,19 @@ export interface LatestAutoBackup {
   savedAt: string;
 }
 
+export interface FolderWriteFailure {
+  failedAt: string;
+  reason: string;
+}
+
+/** A file's archive entry once compressed: its raw DEFLATE bytes and what the ZIP headers record of it. */
+export interface CompressedEntry {
+  crc32: number;
+  size: number;
+  compressedSize: number;
+  data: Blob;
+}
+
 export interface LookupHit extends BibliographicRecord {
   matchScore: number;
   matchReasons: string[];

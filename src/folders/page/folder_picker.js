@@ -35,8 +35,15 @@
     }
   }
 
-  // Collects what is written and hands the whole content to the host once, on close, so that the
-  // file in the folder is replaced in one step and never left half-written.
+  // Pieces of a few MiB: the host never holds a whole archive, and the page never a base64 text of one.
+  const pieceBytes = 4 * 1024 * 1024;
+
+  function hostError(error) {
+    return error instanceof Error ? error : new Error(errorText(error));
+  }
+
+  // Collects what is written and hands it to the host on close, piece by piece into a temporary
+  // file that replaces the file in the folder only once all of it arrived.
   class FolderWritable {
     #folderId;
     #name;
@@ -59,9 +66,25 @@
     async close() {
       if (this.#closed) throw new TypeError("書き込みは既に閉じられています");
       this.#closed = true;
-      const base64 = await toBase64(new Blob(this.#parts));
+      const whole = new Blob(this.#parts);
       this.#parts = [];
-      await invoke("plugin:folders|write", { id: this.#folderId, name: this.#name, base64 });
+      let writeId;
+      let next = null;
+      try {
+        writeId = await invoke("plugin:folders|write", { step: "open", id: this.#folderId, name: this.#name });
+        // The next piece is read while the host writes the current one.
+        next = toBase64(whole.slice(0, pieceBytes));
+        for (let at = 0; at < whole.size; at += pieceBytes) {
+          const base64 = await next;
+          next = at + pieceBytes < whole.size ? toBase64(whole.slice(at + pieceBytes, at + 2 * pieceBytes)) : null;
+          await invoke("plugin:folders|write", { step: "append", writeId, base64 });
+        }
+        await invoke("plugin:folders|write", { step: "commit", writeId });
+      } catch (error) {
+        next?.catch(() => {});
+        if (writeId !== undefined) invoke("plugin:folders|write", { step: "abort", writeId }).catch(() => {});
+        throw hostError(error);
+      }
     }
 
     async abort() {
@@ -120,7 +143,7 @@
       chosen = await invoke("plugin:folders|choose", {});
     } catch (error) {
       if (errorText(error) === "cancelled") throw new DOMException("選択できませんでした", "AbortError");
-      throw error instanceof Error ? error : new Error(errorText(error));
+      throw hostError(error);
     }
     return new FolderHandle(chosen.id, chosen.name);
   }

@@ -31,6 +31,18 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
+// The whole content through the chunked write, in pieces of `piece` bytes; the first failure's text.
+std::string write_file(FolderAccess& access, const std::string& id, std::string_view name, std::string_view bytes,
+                       std::size_t piece = 3) {
+  const auto started = access.begin_write(id, name);
+  if (!started.error.empty()) return started.error;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    const std::string failure = access.append(started.write_id, bytes.substr(at, piece));
+    if (!failure.empty()) return failure;
+  }
+  return access.commit(started.write_id);
+}
+
 // Per test: a configuration directory not made yet, a chosen folder "Backups" and a folder beside it.
 class FolderAccessTest : public ::testing::Test {
  protected:
@@ -79,7 +91,7 @@ TEST_F(FolderAccessTest, ChosenFoldersSurviveARestart) {
   EXPECT_EQ(second_run.query_permission(id), "granted");
   EXPECT_EQ(second_run.folder_name(id), "Backups");
   EXPECT_EQ(second_run.grant(backups_), id);
-  EXPECT_EQ(second_run.write_file(id, "b.zip", "zip"), "");
+  EXPECT_EQ(write_file(second_run, id, "b.zip", "zip"), "");
   EXPECT_EQ(read(backups_ / "b.zip"), "zip");
   // Only the list itself was written to the configuration directory.
   EXPECT_EQ(names_in(config_), std::vector<std::string>{"backup-folders.json"});
@@ -127,10 +139,10 @@ TEST_F(FolderAccessTest, PermissionIsDeniedUnlessTheFolderIsStillThere) {
 TEST_F(FolderAccessTest, WriteCreatesAndThenReplacesTheWholeFile) {
   FolderAccess access(config_);
   const std::string id = access.grant(backups_);
-  EXPECT_EQ(access.write_file(id, "auto-backup.zip", std::string(10000, 'a')), "");
-  EXPECT_EQ(access.write_file(id, "auto-backup.zip", "short"), "");
+  EXPECT_EQ(write_file(access, id, "auto-backup.zip", std::string(10000, 'a')), "");
+  EXPECT_EQ(write_file(access, id, "auto-backup.zip", "short"), "");
   EXPECT_EQ(read(backups_ / "auto-backup.zip"), "short");
-  EXPECT_EQ(access.write_file(id, "日本語 ファイル.zip", ""), "");
+  EXPECT_EQ(write_file(access, id, "日本語 ファイル.zip", ""), "");
   EXPECT_EQ(read(backups_ / "日本語 ファイル.zip"), "");
   EXPECT_EQ(names_in(backups_), (std::vector<std::string>{"auto-backup.zip", "日本語 ファイル.zip"}));
 }
@@ -149,7 +161,7 @@ TEST_F(FolderAccessTest, RefusesNamesThatAreNotAPlainFileInTheFolder) {
       {"back\\slash.zip", "使用できないファイル名です: back\\slash.zip"},
       {std::string("nul\0.zip", 8), "使用できないファイル名です: nul\\0.zip"},
   };
-  for (const auto& [name, message] : cases) EXPECT_EQ(access.write_file(id, name, "x"), message) << name;
+  for (const auto& [name, message] : cases) EXPECT_EQ(write_file(access, id, name, "x"), message) << name;
   EXPECT_EQ(names_in(backups_), std::vector<std::string>{});
   EXPECT_EQ(names_in(root_), (std::vector<std::string>{"Backups", "config", "elsewhere"}));
 }
@@ -161,29 +173,29 @@ TEST_F(FolderAccessTest, NeverWritesThroughASymbolicLink) {
   fs::create_symlink(elsewhere_ / "precious.txt", backups_ / "auto.zip");
   fs::create_symlink(elsewhere_ / "not-yet.txt", backups_ / "dangling.zip");
 
-  EXPECT_EQ(access.write_file(id, "auto.zip", "zip"), "シンボリックリンクには書き込みません: auto.zip");
-  EXPECT_EQ(access.write_file(id, "dangling.zip", "zip"), "シンボリックリンクには書き込みません: dangling.zip");
+  EXPECT_EQ(write_file(access, id, "auto.zip", "zip"), "シンボリックリンクには書き込みません: auto.zip");
+  EXPECT_EQ(write_file(access, id, "dangling.zip", "zip"), "シンボリックリンクには書き込みません: dangling.zip");
   EXPECT_EQ(read(elsewhere_ / "precious.txt"), "keep me");
   EXPECT_FALSE(fs::exists(elsewhere_ / "not-yet.txt"));
   EXPECT_TRUE(fs::is_symlink(backups_ / "auto.zip"));
 
   fs::create_directory(backups_ / "folder.zip");
-  EXPECT_EQ(access.write_file(id, "folder.zip", "zip"), "ファイルではないものがあるため書き込めません: folder.zip");
+  EXPECT_EQ(write_file(access, id, "folder.zip", "zip"), "ファイルではないものがあるため書き込めません: folder.zip");
 
   // The chosen folder itself swapped for a link to another place.
   fs::remove_all(backups_);
   fs::create_directory_symlink(elsewhere_, backups_);
-  EXPECT_EQ(access.write_file(id, "auto.zip", "zip"), "フォルダーが見つかりません: " + backups_.string());
+  EXPECT_EQ(write_file(access, id, "auto.zip", "zip"), "フォルダーが見つかりません: " + backups_.string());
   EXPECT_EQ(names_in(elsewhere_), std::vector<std::string>{"precious.txt"});
 }
 
 TEST_F(FolderAccessTest, UnknownOrVanishedFoldersAreNotWritten) {
   FolderAccess access(config_);
-  EXPECT_EQ(access.write_file("ffffffffffffffffffffffffffffffff", "a.zip", "x"),
+  EXPECT_EQ(write_file(access, "ffffffffffffffffffffffffffffffff", "a.zip", "x"),
             "このフォルダーへの書き込みは許可されていません");
   const std::string id = access.grant(backups_);
   fs::remove_all(backups_);
-  EXPECT_EQ(access.write_file(id, "a.zip", "x"), "フォルダーが見つかりません: " + backups_.string());
+  EXPECT_EQ(write_file(access, id, "a.zip", "x"), "フォルダーが見つかりません: " + backups_.string());
   EXPECT_FALSE(fs::exists(backups_));
 }
 
@@ -210,15 +222,42 @@ class FileSizeLimit {
 TEST_F(FolderAccessTest, AFailedWriteLeavesTheOldContent) {
   FolderAccess access(config_);
   const std::string id = access.grant(backups_);
-  ASSERT_EQ(access.write_file(id, "auto.zip", "old backup"), "");
+  ASSERT_EQ(write_file(access, id, "auto.zip", "old backup"), "");
   std::string failure;
   {
     FileSizeLimit limit(4096);
-    failure = access.write_file(id, "auto.zip", std::string(64 * 1024, 'n'));
+    failure = write_file(access, id, "auto.zip", std::string(64 * 1024, 'n'), 8192);
   }
   EXPECT_TRUE(failure.starts_with("ファイルを書き込めませんでした: ")) << failure;
   EXPECT_EQ(read(backups_ / "auto.zip"), "old backup");
   EXPECT_EQ(names_in(backups_), std::vector<std::string>{"auto.zip"});  // no temporary file left behind
+}
+
+TEST_F(FolderAccessTest, AnUnfinishedWriteLeavesTheOldContentAndNoTemporaryFile) {
+  FolderAccess access(config_);
+  const std::string id = access.grant(backups_);
+  ASSERT_EQ(write_file(access, id, "auto.zip", "old backup"), "");
+
+  const auto aborted = access.begin_write(id, "auto.zip");
+  ASSERT_EQ(access.append(aborted.write_id, "half of a new"), "");
+  EXPECT_EQ(names_in(backups_).size(), 2u);  // the temporary file beside the old one
+  access.abort(aborted.write_id);
+  EXPECT_EQ(access.commit(aborted.write_id), "この書き込みは既に終わっています");
+
+  // A page that went away mid-write leaves its write open; the next write of the file ends it.
+  const auto abandoned = access.begin_write(id, "auto.zip");
+  ASSERT_EQ(access.append(abandoned.write_id, "never finished"), "");
+  ASSERT_EQ(write_file(access, id, "auto.zip", "new backup"), "");
+  EXPECT_EQ(access.append(abandoned.write_id, "more"), "この書き込みは既に終わっています");
+
+  {
+    FolderAccess dropped_with_the_host(config_);
+    const auto open = dropped_with_the_host.begin_write(id, "auto.zip");
+    ASSERT_EQ(dropped_with_the_host.append(open.write_id, "unfinished"), "");
+  }
+  EXPECT_EQ(read(backups_ / "auto.zip"), "new backup");
+  EXPECT_EQ(names_in(backups_), std::vector<std::string>{"auto.zip"});
+  EXPECT_EQ(access.append("unknown", "x"), "この書き込みは既に終わっています");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Page-side half of the browser tests and benchmarks of PDF reading: exposes the real
 // extraction and OCR, run on fixtures served by the test server, to the driving script.
 import { extractPdfText } from "../../../web/pdf/extractPdfText";
-import { hashFile } from "../../../web/pdf/hashFile";
+import { hashFile } from "../../../web/store/hashFile";
 import { startOcrEngine, type OcrEngine } from "../../../web/pdf/ocrEngine";
 import { ocrPdf } from "../../../web/pdf/ocrPdf";
 

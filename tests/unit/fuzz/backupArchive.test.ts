@@ -10,10 +10,31 @@ import { fc, heavyRuns } from "./fcSetup";
 
 const storedPdfs = new Map<string, Blob>();
 
+const stagedPdfs = new Map<string, Blob>();
+
 vi.mock("../../../web/store/fileStore", () => ({
   loadPdf: async (id: string) => storedPdfs.get(id),
+  loadPdfHash: async () => undefined,
+  loadPdfWithHash: async (id: string) => ({ pdf: storedPdfs.get(id) }),
+  savePdfHash: async () => {},
   storePdf: async (id: string, file: Blob) => void storedPdfs.set(id, file),
   loadLatestAutoBackup: async () => undefined,
+}));
+
+vi.mock("../../../web/store/compressedEntries", () => ({
+  loadCompressedEntry: async () => undefined,
+  saveCompressedEntry: async () => {},
+  keepCompressedEntries: async () => {},
+}));
+
+// A restore reaches the library's PDFs only through the staging store's commit.
+vi.mock("../../../web/store/restoreStaging", () => ({
+  stagePdf: async (id: string, file: Blob) => void stagedPdfs.set(id, file),
+  clearStagedPdfs: async () => stagedPdfs.clear(),
+  commitStagedPdfs: async () => {
+    for (const [id, file] of stagedPdfs) storedPdfs.set(id, file);
+    stagedPdfs.clear();
+  },
 }));
 
 function pdfBytes(seed: number, length: number): Uint8Array<ArrayBuffer> {
@@ -42,7 +63,10 @@ beforeAll(async () => {
   archive = new Uint8Array(await (await buildBackupZip(library)).arrayBuffer());
 });
 
-beforeEach(() => storedPdfs.clear());
+beforeEach(() => {
+  storedPdfs.clear();
+  stagedPdfs.clear();
+});
 
 async function bytesOf(blob: Blob): Promise<number[]> {
   return [...new Uint8Array(await blob.arrayBuffer())];

@@ -50,3 +50,15 @@ export function pythonZip(script: string): Blob {
   execFileSync("python3", ["-c", script, path], { maxBuffer: 1 << 20 });
   return new Blob([readFileSync(path)], { type: "application/zip" });
 }
+
+/** `unzip -t` over the archive: its exit status and what it printed. */
+export async function testWithUnzip(zip: Blob): Promise<{ status: number; output: string }> {
+  const path = scratchPath("tested.zip");
+  writeFileSync(path, new Uint8Array(await zip.arrayBuffer()));
+  try {
+    return { status: 0, output: execFileSync("unzip", ["-t", path], { encoding: "utf8" }) };
+  } catch (error) {
+    const failed = error as { status: number; stdout: string };
+    return { status: failed.status, output: failed.stdout };
+  }
+}

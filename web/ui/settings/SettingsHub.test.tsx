@@ -13,6 +13,7 @@ vi.mock("../../store/fileStore", () => ({
   loadLatestAutoBackup: vi.fn(async () => undefined),
   getBackupFolderName: vi.fn(async () => ""),
   chooseBackupFolder: vi.fn(),
+  loadFolderWriteFailure: vi.fn(async () => undefined),
 }));
 
 afterEach(cleanup);

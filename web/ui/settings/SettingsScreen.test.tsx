@@ -2,7 +2,14 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultSettings } from "../../store/appState";
-import { chooseBackupFolder, getBackupFolderName, loadLatestAutoBackup, loadPdf } from "../../store/fileStore";
+import { recordFolderWrite } from "../../backup/folderWriteStatus";
+import {
+  chooseBackupFolder,
+  getBackupFolderName,
+  loadFolderWriteFailure,
+  loadLatestAutoBackup,
+  loadPdf,
+} from "../../store/fileStore";
 import type { Reference, Settings } from "../../store/types";
 import { entry } from "../testing/fixtures";
 import { SettingsScreen, type SettingsScreenProps } from "./SettingsScreen";
@@ -13,6 +20,8 @@ vi.mock("../../store/fileStore", () => ({
   loadLatestAutoBackup: vi.fn(),
   getBackupFolderName: vi.fn(),
   chooseBackupFolder: vi.fn(),
+  loadFolderWriteFailure: vi.fn(),
+  saveFolderWriteFailure: vi.fn(async () => {}),
 }));
 
 const savedAt = "2026-02-03T04:05:06.000Z";
@@ -22,6 +31,7 @@ beforeEach(() => {
   vi.mocked(loadLatestAutoBackup).mockReset().mockResolvedValue(undefined);
   vi.mocked(getBackupFolderName).mockReset().mockResolvedValue("");
   vi.mocked(chooseBackupFolder).mockReset();
+  vi.mocked(loadFolderWriteFailure).mockReset().mockResolvedValue(undefined);
 });
 afterEach(cleanup);
 
@@ -90,6 +100,25 @@ describe("backup section", () => {
     );
     expect(text(".autoBackupToggle small")).toBe(`最終保存: ${new Date(savedAt).toLocaleString("ja-JP")}`);
     expect(button("PC内の自動バックアップから復元").disabled).toBe(false);
+  });
+
+  it("shows the time and reason of a failed folder write, also one that fails while it is open, until a write succeeds", async () => {
+    const failedAt = "2026-02-03T09:10:11.000Z";
+    const shown = () => document.querySelector(".backupFailure")?.textContent ?? null;
+    vi.mocked(loadFolderWriteFailure).mockResolvedValue({ failedAt, reason: "フォルダーが見つかりません: /media/usb" });
+    await renderScreen();
+    const time = new Date(failedAt).toLocaleString("ja-JP");
+    expect(shown()).toBe(`フォルダーへの書き込みに失敗しました（${time}）：フォルダーが見つかりません: /media/usb`);
+
+    vi.mocked(loadFolderWriteFailure).mockResolvedValue(undefined);
+    await act(() => recordFolderWrite(undefined));
+    expect(shown()).toBeNull();
+
+    const later = { failedAt: "2026-02-04T01:02:03.000Z", reason: "ファイルを書き込めませんでした: No space left on device" };
+    vi.mocked(loadFolderWriteFailure).mockResolvedValue(later);
+    await act(() => recordFolderWrite(later));
+    expect(shown()).toContain("No space left on device");
+    expect(shown()).toContain(new Date(later.failedAt).toLocaleString("ja-JP"));
   });
 
   it("reads 停止中 while off and still offers the stored automatic backup", async () => {

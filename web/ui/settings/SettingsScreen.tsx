@@ -4,7 +4,7 @@ import { errorMessage } from "../../backup/errorMessage";
 import { restoreLatestAutoBackup } from "../../backup/operations";
 import { autoBackupFileName, chooseBackupFolder } from "../../store/fileStore";
 import type { OcrMode, Reference, Settings } from "../../store/types";
-import { useFolderText, useLastBackupTime, usePdfCount } from "./useBackupReadings";
+import { useFolderText, useFolderWriteFailure, useLastBackupTime, usePdfCount } from "./useBackupReadings";
 import "./settings.css";
 
 export interface SettingsScreenProps {
@@ -44,6 +44,7 @@ export function SettingsScreen(props: SettingsScreenProps) {
   const autoBackup = settings.autoBackup !== false;
   const lastBackupTime = useLastBackupTime(refs, autoBackup);
   const [folderText, setFolderText] = useFolderText();
+  const folderFailure = useFolderWriteFailure();
   const restoreInput = useRef<HTMLInputElement>(null);
   const change = (fields: Partial<Settings>) => setSettings({ ...settings, ...fields });
 
@@ -140,6 +141,12 @@ export function SettingsScreen(props: SettingsScreenProps) {
         <p className="backupLocation">
           自動バックアップファイル：{folderText ? `${folderText}\\${autoBackupFileName}` : "保存先フォルダー未選択"}
         </p>
+        {folderFailure && (
+          <p className="backupFailure" role="alert">
+            フォルダーへの書き込みに失敗しました（{new Date(folderFailure.failedAt).toLocaleString("ja-JP")}）：
+            {folderFailure.reason}
+          </p>
+        )}
         <label className="autoBackupToggle">
           <input type="checkbox" checked={autoBackup} onChange={(event) => change({ autoBackup: event.target.checked })} />
           <span>

@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
-import { getBackupFolderName, loadLatestAutoBackup, loadPdf } from "../../store/fileStore";
-import type { Reference } from "../../store/types";
+import { onFolderWriteRecorded } from "../../backup/folderWriteStatus";
+import { getBackupFolderName, loadFolderWriteFailure, loadLatestAutoBackup, loadPdf } from "../../store/fileStore";
+import type { FolderWriteFailure, Reference } from "../../store/types";
 
 /** The number of entries whose PDF is stored; undefined while counting or when the store does not answer. */
 export function usePdfCount(refs: readonly Reference[]): number | undefined {
@@ -59,4 +60,26 @@ export function useFolderText(): [string, (text: string) => void] {
     };
   }, []);
   return [folderText, setFolderText];
+}
+
+/** The last failed write into the chosen folder, read again after every write; undefined when none failed. */
+export function useFolderWriteFailure(): FolderWriteFailure | undefined {
+  const [failure, setFailure] = useState<FolderWriteFailure | undefined>(undefined);
+  useEffect(() => {
+    let current = true;
+    const read = () =>
+      loadFolderWriteFailure().then(
+        (stored) => {
+          if (current) setFailure(stored);
+        },
+        () => {},
+      );
+    void read();
+    const unsubscribe = onFolderWriteRecorded(() => void read());
+    return () => {
+      current = false;
+      unsubscribe();
+    };
+  }, []);
+  return failure;
 }

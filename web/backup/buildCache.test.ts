@@ -1,0 +1,95 @@
+import "fake-indexeddb/auto";
+import { IDBFactory } from "fake-indexeddb";
+import { deflateRawSync } from "node:zlib";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { createDefaultAppState } from "../store/appState";
+import { deletePdf, storePdf } from "../store/fileStore";
+import { readKeys } from "../store/fileStoreDatabase";
+import type { AppState } from "../store/types";
+import { buildBackupZip, pdfEntryName } from "./buildArchive";
+import { runEntryJob } from "./entryJobs";
+import { sampleReference } from "./testing/fixtures";
+import { externalToolTimeoutMs, readZipWithPython } from "./testing/zipTools";
+import { entryData, readZipDirectory } from "./zipDirectory";
+
+vi.mock("./entryJobs", async (importOriginal) => {
+  const real = await importOriginal<typeof import("./entryJobs")>();
+  return { ...real, runEntryJob: vi.fn(real.runEntryJob) };
+});
+
+// Text with some repetition, as in a PDF's uncompressed parts, so that DEFLATE has work to do.
+function pdf(seed: number): Uint8Array<ArrayBuffer> {
+  const words = ["BT", "/F1", "12", "Tf", "(近世)", "Tj", "ET", String(seed)];
+  return new TextEncoder().encode(Array.from({ length: 3000 }, (_, i) => words[(i * seed) % words.length]).join(" "));
+}
+
+function library(): AppState {
+  const state = createDefaultAppState();
+  state.references = ["a", "b", "c"].map((id) => sampleReference({ id }));
+  return state;
+}
+
+async function rawEntries(zip: Blob): Promise<Map<string, number[]>> {
+  const entries = new Map<string, number[]>();
+  for (const entry of await readZipDirectory(zip)) {
+    entries.set(entry.name, [...new Uint8Array(await (await entryData(zip, entry)).arrayBuffer())]);
+  }
+  return entries;
+}
+
+/** The sizes of the files compressed since the last call. */
+function compressedSizes(): number[] {
+  const sizes = vi
+    .mocked(runEntryJob)
+    .mock.calls.flatMap(([job]) => (job.kind === "compress" ? [job.file.size] : []));
+  vi.mocked(runEntryJob).mockClear();
+  return sizes;
+}
+
+beforeEach(async () => {
+  globalThis.indexedDB = new IDBFactory();
+  for (const [i, id] of ["a", "b", "c"].entries()) await storePdf(id, new Blob([pdf(i + 1)]));
+  vi.mocked(runEntryJob).mockClear();
+});
+
+describe("compressed PDFs kept between backups", { timeout: externalToolTimeoutMs }, () => {
+  it("are DEFLATE at level 6 and reused byte for byte when only the entries' data changed", async () => {
+    const first = await buildBackupZip(library());
+    expect(compressedSizes()).toHaveLength(4);
+    const state = library();
+    state.references[0].memo = "メモだけ変えた";
+    const second = await buildBackupZip(state);
+    expect(compressedSizes()).toHaveLength(1); // the manifest only
+
+    const [before, after] = [await rawEntries(first), await rawEntries(second)];
+    for (const [i, id] of ["a", "b", "c"].entries()) {
+      expect(after.get(pdfEntryName(id))).toEqual(before.get(pdfEntryName(id)));
+      expect(after.get(pdfEntryName(id))).toEqual([...deflateRawSync(pdf(i + 1), { level: 6 })]);
+    }
+    expect(after.get("sorvane-data.json")).not.toEqual(before.get("sorvane-data.json"));
+  });
+
+  it("compress a replaced PDF anew and drop the entries of PDFs that are gone", async () => {
+    await buildBackupZip(library());
+    compressedSizes();
+    const replacement = pdf(7).subarray(0, 5000);
+    await storePdf("b", new Blob([replacement]));
+    await deletePdf("c");
+    const zip = await buildBackupZip(library());
+
+    expect(compressedSizes()).toEqual([expect.any(Number), replacement.length]);
+    const entries = await readZipWithPython(zip);
+    expect(entries.map((entry) => entry.name)).toEqual(["sorvane-data.json", "pdfs/", "pdfs/a.pdf", "pdfs/b.pdf"]);
+    expect([...entries[3].bytes]).toEqual([...replacement]);
+    expect(await readKeys("compressed-entries")).toHaveLength(2);
+  });
+
+  it("hashes a PDF stored before hashes were kept, once", async () => {
+    const { writeValue } = await import("../store/fileStoreDatabase");
+    await writeValue("pdf-hashes", (store) => store.delete("a"));
+    await buildBackupZip(library());
+    compressedSizes();
+    await buildBackupZip(library());
+    expect(compressedSizes()).toHaveLength(1);
+  });
+});

@@ -1,0 +1,89 @@
+import type { CompressedEntry } from "../store/types";
+import { compressEntry, inflateEntry, type InflateResult } from "./entryCodec";
+
+export type EntryJob =
+  | { kind: "compress"; file: Blob }
+  | { kind: "inflate"; data: Blob; method: number; limit: number };
+
+type JobResult<J extends EntryJob> = J extends { kind: "compress" } ? CompressedEntry : InflateResult;
+
+interface Pending {
+  resolve: (value: never) => void;
+  reject: (error: Error) => void;
+}
+
+// Each worker inflates or compresses one entry at a time; a few run side by side on separate cores.
+const workerCount = Math.max(1, Math.min(3, (globalThis.navigator?.hardwareConcurrency ?? 2) - 1));
+
+class WorkerPool {
+  private readonly idle: Worker[] = [];
+  private readonly waiting: Array<(worker: Worker) => void> = [];
+  private readonly pending = new Map<number, Pending>();
+  private readonly jobOf = new Map<Worker, number>();
+  private started = 0;
+  private nextId = 0;
+
+  run<J extends EntryJob>(job: J): Promise<JobResult<J>> {
+    return this.acquire().then(
+      (worker) =>
+        new Promise<JobResult<J>>((resolve, reject) => {
+          const id = this.nextId++;
+          this.pending.set(id, { resolve: resolve as (value: never) => void, reject });
+          this.jobOf.set(worker, id);
+          worker.postMessage({ id, job });
+        }).finally(() => this.release(worker)),
+    );
+  }
+
+  private acquire(): Promise<Worker> {
+    const worker = this.idle.pop();
+    if (worker) return Promise.resolve(worker);
+    if (this.started < workerCount) {
+      this.started += 1;
+      return Promise.resolve(this.start());
+    }
+    return new Promise((resolve) => this.waiting.push(resolve));
+  }
+
+  private release(worker: Worker): void {
+    const next = this.waiting.shift();
+    if (next) next(worker);
+    else this.idle.push(worker);
+  }
+
+  private start(): Worker {
+    const worker = new Worker(new URL("./entryWorker.ts", import.meta.url), { type: "module", name: "backup" });
+    worker.onmessage = ({ data }: MessageEvent<{ id: number; result?: unknown; error?: string }>) => {
+      const pending = this.pending.get(data.id);
+      if (!pending) return;
+      this.pending.delete(data.id);
+      if (data.error !== undefined) pending.reject(new Error(data.error));
+      else pending.resolve(data.result as never);
+    };
+    // A worker that dies (out of memory) fails its job instead of leaving it waiting for ever.
+    worker.onerror = (event) => {
+      event.preventDefault();
+      const id = this.jobOf.get(worker);
+      const pending = id === undefined ? undefined : this.pending.get(id);
+      if (id === undefined || !pending) return;
+      this.pending.delete(id);
+      pending.reject(new Error(event.message || "バックアップの処理が中断されました"));
+    };
+    return worker;
+  }
+}
+
+let pool: WorkerPool | undefined;
+
+/**
+ * Runs the job in a worker of the page; where there are no workers (the unit tests' runtime) it
+ * runs the same code in place.
+ */
+export function runEntryJob<J extends EntryJob>(job: J): Promise<JobResult<J>> {
+  if (typeof Worker === "undefined") {
+    const result = job.kind === "compress" ? compressEntry(job.file) : inflateEntry(job.data, job.method, job.limit);
+    return result as Promise<JobResult<J>>;
+  }
+  pool ??= new WorkerPool();
+  return pool.run(job);
+}
