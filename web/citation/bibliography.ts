@@ -84,11 +84,15 @@ export function syncBibliographyOrder(order: readonly string[], selected: readon
 
 /** The reference list: entries named by the order that exist and are selected, in the order's sequence. */
 export function listEntries(order: readonly string[], references: readonly Reference[]): Reference[] {
-  const byId = new Map(references.map((reference) => [reference.id, reference]));
-  return order.flatMap((id) => {
+  // Plain loops: this runs on every edit of a list that may name tens of thousands of entries.
+  const byId = new Map<string, Reference>();
+  for (const reference of references) byId.set(reference.id, reference);
+  const entries: Reference[] = [];
+  for (const id of order) {
     const reference = byId.get(id);
-    return reference?.citeSelected ? [reference] : [];
-  });
+    if (reference?.citeSelected) entries.push(reference);
+  }
+  return entries;
 }
 
 /** The new order after a one-time stable sort of the current list. */

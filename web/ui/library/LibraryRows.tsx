@@ -1,6 +1,7 @@
 import { defaultRangeExtractor, useWindowVirtualizer, type Range } from "@tanstack/react-virtual";
 import { useCallback, useLayoutEffect, useMemo, useState, type FocusEvent, type KeyboardEvent } from "react";
 import type { CitationTemplate, Reference } from "../../store/types";
+import { sameItems, useKeptWhileSame } from "../shared/useKeptWhileSame";
 import { LibraryRow, type RowActions } from "./LibraryRow";
 import { focusableControls, rowIndexOf, withIndexes } from "./rowWindow";
 import { useDocumentOffset } from "./useDocumentOffset";
@@ -30,13 +31,16 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
   const scrollMargin = useDocumentOffset(listElement);
   const [focusedId, setFocusedId] = useState<string | undefined>(undefined);
   const [focusTarget, setFocusTarget] = useState<FocusTarget | undefined>(undefined);
-  const focusedIndex = useMemo(
-    () => (focusedId === undefined ? -1 : rows.findIndex((reference) => reference.id === focusedId)),
-    [rows, focusedId],
+  // Kept while the same entries are shown in the same order, so an edited entry does not make the
+  // window recompute every row's place.
+  const ids = useKeptWhileSame(
+    useMemo(() => rows.map((reference) => reference.id), [rows]),
+    sameItems,
   );
+  const focusedIndex = useMemo(() => (focusedId === undefined ? -1 : ids.indexOf(focusedId)), [ids, focusedId]);
   const targetIndex = focusTarget?.index ?? -1;
 
-  const getItemKey = useCallback((index: number) => rows[index].id, [rows]);
+  const getItemKey = useCallback((index: number) => ids[index], [ids]);
   const rangeExtractor = useCallback(
     (range: Range) => withIndexes(defaultRangeExtractor(range), [focusedIndex, targetIndex]),
     [focusedIndex, targetIndex],

@@ -139,6 +139,22 @@ describe("LibraryScreen", () => {
     expect(byId("a").memo).toBe("一行目\n二行目");
   });
 
+  it("keeps the tag bar and the reference list in step after memo edits", () => {
+    setup([entry({ id: "a", title: "題", citeSelected: true, tags: ["福祉"] }), entry({ id: "b", title: "別" })]);
+    const tagBarNames = () =>
+      [...document.querySelectorAll(".tagBar button")].map((b) => b.textContent).filter((t) => t === "福祉" || t === "家族");
+    fireEvent.change(screen.getByLabelText("題のメモ"), { target: { value: "メモ" } });
+    expect(tagBarNames()).toEqual(["福祉"]);
+    const tagInput = within(rows()[0]).getByPlaceholderText("タグ → Enter");
+    fireEvent.change(tagInput, { target: { value: "家族" } });
+    fireEvent.keyDown(tagInput, { key: "Enter" });
+    expect(tagBarNames()).toEqual(["家族", "福祉"]);
+    fireEvent.click(within(rows()[1]).getByRole("checkbox"));
+    expect(tabCount()).toBe("2");
+    fireEvent.change(screen.getByLabelText("題のメモ"), { target: { value: "メモ二" } });
+    expect(tabCount()).toBe("2");
+  });
+
   it("shows at most two in-text rows and copies their text", () => {
     const { ops } = setup([entry({ id: "a", authors: [author("山田 太郎")], year: "2020" })]);
     const copyRows = document.querySelectorAll(".citationCopyRow");

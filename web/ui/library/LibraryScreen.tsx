@@ -8,6 +8,7 @@ import {
   syncBibliographyOrder,
 } from "../../citation/bibliography";
 import type { BibliographySortOrder, CitationTemplate, Reference, UrlImportResult } from "../../store/types";
+import { sameItems, useKeptWhileSame } from "../shared/useKeptWhileSame";
 import { useStableCallback } from "../shared/useStableCallback";
 import { BibliographyPane } from "./BibliographyPane";
 import { DropZone } from "./DropZone";
@@ -19,7 +20,7 @@ import { moveInOrder, sameOrder, type DropPosition } from "./listOrder";
 import { TagFilterBar, type StatusFilter } from "./TagFilterBar";
 import { UrlImportBar } from "./UrlImportBar";
 import { useUrlImport } from "./useUrlImport";
-import { allTagsOf, inTextDefaults, withTagsApplied, type BulkTagMode } from "./libraryRules";
+import { allTagsOf, inTextDefaults, sameTagLists, withTagsApplied, type BulkTagMode } from "./libraryRules";
 
 type RefsSetter = (next: Reference[] | ((current: Reference[]) => Reference[])) => void;
 
@@ -64,13 +65,19 @@ export function LibraryScreen(props: LibraryScreenProps) {
   const [bibliographyOrder, setBibliographyOrder] = useState(() => initialBibliographyOrder(refs));
   const urlImport = useUrlImport(props);
 
-  const allTags = useMemo(() => allTagsOf(refs), [refs]);
-  const selectedRefs = useMemo(() => refs.filter((reference) => reference.citeSelected), [refs]);
+  // An edit that leaves every entry's tag list as it was (a memo keystroke) keeps the tags as they are.
+  const taggedRefs = useKeptWhileSame(refs, sameTagLists);
+  const allTags = useMemo(() => allTagsOf(taggedRefs), [taggedRefs]);
+  // Kept while an edit leaves every selected entry as it was, so the reference list is not rebuilt.
+  const selectedRefs = useKeptWhileSame(
+    useMemo(() => refs.filter((reference) => reference.citeSelected), [refs]),
+    sameItems,
+  );
   const syncedOrder = useMemo(
     () => syncBibliographyOrder(bibliographyOrder, selectedRefs),
     [bibliographyOrder, selectedRefs],
   );
-  const listEntries = useMemo(() => entriesInOrder(syncedOrder, refs), [syncedOrder, refs]);
+  const listEntries = useMemo(() => entriesInOrder(syncedOrder, selectedRefs), [syncedOrder, selectedRefs]);
   const shownRows = useMemo(
     () =>
       props.filtered.filter(
@@ -116,10 +123,10 @@ export function LibraryScreen(props: LibraryScreenProps) {
     [props.open, props.openPdf, props.runOcr, props.removeReference, props.copy, props.editTemplates, patchReference],
   );
 
-  const shownIds = useMemo(() => new Set(shownRows.map((reference) => reference.id)), [shownRows]);
-  const setShownSelected = useStableCallback((selected: boolean) =>
-    selectAllIn(setRefs, (reference) => shownIds.has(reference.id), selected),
-  );
+  const setShownSelected = useStableCallback((selected: boolean) => {
+    const shownIds = new Set(shownRows.map((reference) => reference.id));
+    selectAllIn(setRefs, (reference) => shownIds.has(reference.id), selected);
+  });
   const selectEveryEntry = () => selectAllIn(setRefs, () => true, true);
 
   const applyBulkTag = (mode: BulkTagMode) => {

@@ -10,6 +10,13 @@ export function allTagsOf(references: Reference[]): string[] {
   return [...tags].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
 }
 
+/** Whether two libraries hold the same tag lists, by identity, entry by entry: their tags are the same. */
+export function sameTagLists(kept: readonly Reference[], next: readonly Reference[]): boolean {
+  if (kept.length !== next.length) return false;
+  for (let index = 0; index < kept.length; index++) if (kept[index].tags !== next[index].tags) return false;
+  return true;
+}
+
 /** The in-text templates marked default, in list order, at most two. */
 export function inTextDefaults(templates: CitationTemplate[]): CitationTemplate[] {
   return templates

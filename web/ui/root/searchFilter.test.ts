@@ -42,4 +42,12 @@ describe("filterReferences", () => {
     const turkish = [entry({ id: "i", title: "İSTANBUL" })];
     expect(filterReferences(turkish, "i̇stanbul").map((r) => r.id)).toEqual(["i"]);
   });
+
+  it("finds an edited entry by its new text only", () => {
+    const before = [entry({ id: "m", memo: "旧いメモ" })];
+    expect(filterReferences(before, "旧い").map((r) => r.id)).toEqual(["m"]);
+    const after = [{ ...before[0], memo: "新しいメモ" }];
+    expect(filterReferences(after, "旧い")).toEqual([]);
+    expect(filterReferences(after, "新しい").map((r) => r.id)).toEqual(["m"]);
+  });
 });

@@ -1,6 +1,18 @@
 import type { Reference } from "../../store/types";
 
+// Records are replaced, never changed, so a record's text holds for as long as the record lives.
+const searchableTexts = new WeakMap<Reference, string>();
+
 function searchableText(reference: Reference): string {
+  let text = searchableTexts.get(reference);
+  if (text === undefined) {
+    text = joinedSearchableText(reference);
+    searchableTexts.set(reference, text);
+  }
+  return text;
+}
+
+function joinedSearchableText(reference: Reference): string {
   return [
     reference.title,
     reference.authors.map((author) => author.displayName).join(" "),
