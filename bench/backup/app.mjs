@@ -8,7 +8,7 @@ import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync }
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import JSZip from "jszip";
-import { hostProcessId } from "../../tests/e2e/servers/pageTools.mjs";
+import { chooseFile, hostProcessId } from "../../tests/e2e/servers/pageTools.mjs";
 import { freshFolders, launchApp } from "../../tests/e2e/webdriver.mjs";
 
 const pdfBytes = 4 * 1024 * 1024;
@@ -60,8 +60,9 @@ function references(count, prefix) {
 
 // ---- in the page ----
 
-async function storeLibrary(generatorSource, prefix, count, size) {
-  const generate = new Function(`return (${generatorSource})`)();
+// Needs the generator installed in the page first (window.benchFakePdf).
+async function storeLibrary(prefix, count, size) {
+  const generate = window.benchFakePdf;
   const db = await new Promise((done, fail) => {
     const open = indexedDB.open("sorvane-meridane-quorvel-files");
     open.onsuccess = () => done(open.result);
@@ -80,15 +81,6 @@ async function storeLibrary(generatorSource, prefix, count, size) {
     });
   }
   db.close();
-}
-
-function chooseArchive(base64) {
-  const bytes = Uint8Array.from(atob(base64), (character) => character.charCodeAt(0));
-  const input = document.querySelector('.backupSection input[type="file"]');
-  const transfer = new DataTransfer();
-  transfer.items.add(new File([bytes], "library.zip", { type: "application/zip" }));
-  input.files = transfer.files;
-  input.dispatchEvent(new Event("change", { bubbles: true }));
 }
 
 // The longest time the page's thread was held: the largest gap between ticks of a 10 ms timer.
@@ -193,9 +185,10 @@ function writeLibraryFiles(folder, refs) {
 async function manifestOnlyArchive(refs) {
   const zip = new JSZip();
   zip.file("sorvane-data.json", JSON.stringify({ version: 1, references: refs, templates: [], settings: { autoBackup: false } }));
-  return (await zip.generateAsync({ type: "nodebuffer", compression: "DEFLATE" })).toString("base64");
+  return zip.generateAsync({ type: "nodebuffer", compression: "DEFLATE" });
 }
 
+const restoreInput = 'input[type="file"][accept*="zip"]';
 const row = (figure, value, comparison) => console.log(`${figure}\t${value}\t${comparison}`);
 const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
 
@@ -229,8 +222,10 @@ try {
 
   await openSettings();
   await app.execute(() => document.querySelector(".autoBackupToggle input").click());
-  await app.executeAsync(storeLibrary, fakePdf.toString(), "bench", count, pdfBytes);
-  await app.execute(chooseArchive, await manifestOnlyArchive(refs));
+  // The page's policy forbids compiling text, so the generator goes in as a driver script of its own.
+  await app.execute(`() => { window.benchFakePdf = ${fakePdf}; }`);
+  await app.executeAsync(storeLibrary, "bench", count, pdfBytes);
+  await chooseFile(app, restoreInput, "library.zip", await manifestOnlyArchive(refs), "application/zip");
   await toast(`${count}件の文献`);
   writeLibraryFiles(join(scratch, "library"), refs);
   row("machine load (1/5/15 min) at the start", loadavg().map((l) => l.toFixed(1)).join(" "), "8 cores, other work running");

@@ -6,7 +6,7 @@
 import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import JSZip from "jszip";
-import { hostProcessId } from "../../tests/e2e/servers/pageTools.mjs";
+import { chooseFile, hostProcessId } from "../../tests/e2e/servers/pageTools.mjs";
 import { freshFolders, launchApp, testHostBinary } from "../../tests/e2e/webdriver.mjs";
 
 const sizes = (process.env.BENCH_LIBRARY_SIZES || "1000,5000,20000,100000").split(",").map(Number);
@@ -42,23 +42,16 @@ function library(count) {
   }));
 }
 
-async function backupBase64(count) {
+const restoreInput = 'input[type="file"][accept*="zip"]';
+
+async function backupArchive(count) {
   const zip = new JSZip();
   const manifest = { version: 1, exportedAt: new Date().toISOString(), references: library(count), templates: [], settings: {} };
   zip.file("sorvane-data.json", JSON.stringify(manifest));
-  return (await zip.generateAsync({ type: "nodebuffer", compression: "DEFLATE" })).toString("base64");
+  return zip.generateAsync({ type: "nodebuffer", compression: "DEFLATE" });
 }
 
 // Hands the archive to the settings screen's restore input, as a chosen file would arrive.
-function chooseArchive(base64) {
-  const bytes = Uint8Array.from(atob(base64), (character) => character.charCodeAt(0));
-  const input = document.querySelector('input[type="file"][accept*="zip"]');
-  const transfer = new DataTransfer();
-  transfer.items.add(new File([bytes], "library.zip", { type: "application/zip" }));
-  input.files = transfer.files;
-  input.dispatchEvent(new Event("change", { bubbles: true }));
-}
-
 // Page-side helpers every measurement below uses; installed once per page.
 function installPageTools() {
   const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
@@ -203,9 +196,13 @@ async function timeScrollThrough(step) {
   return { p95: percentile(frameTimes, 0.95), frames: frameTimes.length, blank, stops, height: bottom };
 }
 
-async function timeClick(selector, text, done) {
+// The click is done once the list shows `listCount` rows and the header ends with `headerEnd`
+// (either may be left out).
+async function timeClick(selector, text, { listCount, headerEnd }) {
   const { button, nextFrame, until } = window.benchTools;
-  const condition = new Function(`return (${done})`)();
+  const condition = () =>
+    (listCount === undefined || window.benchTools.listCount() === listCount) &&
+    (headerEnd === undefined || window.benchTools.header().endsWith(headerEnd));
   const started = performance.now();
   button(selector, text).click();
   await until(condition);
@@ -339,7 +336,7 @@ async function withLibrary(count, body) {
   const folders = freshFolders();
   mkdirSync(folders.downloads, { recursive: true });
   try {
-    const archive = await backupBase64(count);
+    const archive = await backupArchive(count);
     const app = await launchApp({ folders });
     try {
       // Restoring and measuring a large library takes longer than WebDriver's default script time.
@@ -353,8 +350,8 @@ async function withLibrary(count, body) {
         }, { args: [selector, text] });
       await clickText("nav button", "設定");
       await clickText(".settingsHubTabs button", "アプリ・バックアップ");
-      await app.waitFor(() => document.querySelector('input[type="file"][accept*="zip"]'));
-      await app.execute(chooseArchive, archive);
+      await app.waitFor((selector) => document.querySelector(selector), { args: [restoreInput] });
+      await chooseFile(app, restoreInput, "library.zip", archive, "application/zip");
       await app.waitFor(() => document.querySelector(".toast")?.textContent.includes("件の文献"), { timeout: 30 * 60 * 1000 });
       await clickText("nav button", "文献ライブラリ");
       await body(app, folders);
@@ -396,12 +393,12 @@ for (const count of sizes) {
     const deselect = [];
     const tagFilter = [];
     const bulkTag = [];
-    const everyEntryShownAndSelected = `() => window.benchTools.listCount() === ${count} && window.benchTools.header().endsWith(' ${count}件')`;
+    const everyEntryShownAndSelected = { listCount: count, headerEnd: ` ${count}件` };
     for (let run = 0; run < runs; run++) {
       selectAll.push(await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", everyEntryShownAndSelected));
       bulkTag.push(await app.executeAsync(timeBulkTagAdd, `一括${run}`));
-      deselect.push(await app.executeAsync(timeClick, ".tagBar button", "選択解除", "() => window.benchTools.header().endsWith(' 0件')"));
-      tagFilter.push(await app.executeAsync(timeClick, ".tagBar button", "タグ3", `() => window.benchTools.listCount() === ${Math.ceil((count - 3) / 30)}`));
+      deselect.push(await app.executeAsync(timeClick, ".tagBar button", "選択解除", { headerEnd: " 0件" }));
+      tagFilter.push(await app.executeAsync(timeClick, ".tagBar button", "タグ3", { listCount: Math.ceil((count - 3) / 30) }));
     }
     await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", everyEntryShownAndSelected);
     console.log(`${label}: すべて（全件選択） (median of ${runs})\t${ms(median(selectAll))}\tbudget 100 ms at 20000; 選択解除 ${ms(median(deselect))}`);
