@@ -2,7 +2,8 @@
 // memo and search keystrokes, scrolling the whole list, bulk actions, the reference-list pane and
 // resident memory, each printed next to what it is compared with, measured in the same run.
 // Run under a display (scripts/bench uses xvfb-run); SORVANE_BUILD_DIR names the build folder.
-// BENCH_LIBRARY_SIZES picks the library sizes (the 1,000-entry run is the memory baseline).
+// BENCH_LIBRARY_SIZES picks the library sizes (the 1,000-entry run is the memory baseline);
+// BENCH_LIBRARY_PHASES picks the measurements (return,memo,search,scroll,bulk,pane,memory,startup).
 import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import JSZip from "jszip";
@@ -11,6 +12,7 @@ import { freshFolders, launchApp, testHostBinary } from "../../tests/e2e/webdriv
 
 const sizes = (process.env.BENCH_LIBRARY_SIZES || "1000,5000,20000,100000").split(",").map(Number);
 const runs = Number(process.env.BENCH_RUNS || 5);
+const phases = new Set((process.env.BENCH_LIBRARY_PHASES || "return,memo,search,scroll,bulk,pane,memory,startup").split(","));
 const keystrokes = 30;
 const firstScreenMark = "sorvane-first-screen";
 
@@ -359,7 +361,7 @@ async function withLibrary(count, body) {
       await app.quit();
     }
     const startUps = [];
-    for (let run = 0; run < Math.min(runs, 3); run++) startUps.push(await libraryStartUp(folders));
+    for (let run = 0; run < (phases.has("startup") ? Math.min(runs, 3) : 0); run++) startUps.push(await libraryStartUp(folders));
     return startUps;
   } finally {
     folders.remove();
@@ -367,51 +369,66 @@ async function withLibrary(count, body) {
 }
 
 const emptyRuns = [];
-for (let run = 0; run < runs; run++) emptyRuns.push(await emptyPageStartUp());
+for (let run = 0; run < (phases.has("startup") ? runs : 0); run++) emptyRuns.push(await emptyPageStartUp());
 const emptyPage = median(emptyRuns);
-console.log(`empty-page start-up (median of ${runs})\t${ms(emptyPage)}\tthe same host loading about:blank`);
+if (phases.has("startup")) console.log(`empty-page start-up (median of ${runs})\t${ms(emptyPage)}\tthe same host loading about:blank`);
 
 let baselineMemory;
 for (const count of sizes) {
   const label = `${count} entries`;
   const startUps = await withLibrary(count, async (app, folders) => {
-    const returns = [];
-    for (let run = 0; run < runs; run++) returns.push(await app.executeAsync(timeReturnFromSettings, count));
-    console.log(`${label}: return to the library screen from the settings (median of ${runs})\t${ms(median(returns))}\tbudget 100 ms at 20000`);
-
-    const memo = await app.executeAsync(timeMemoKeystrokes, keystrokes);
-    console.log(`${label}: memo keystroke, main thread to handled (p95 of ${keystrokes})\t${ms(memo.handled)}\tto the next frame ${ms(memo.painted)}; budget 16 ms at 20000; memo kept focus: ${memo.stillFocused}`);
-
-    const search = await app.executeAsync(timeSearchKeystrokes, keystrokes);
-    console.log(`${label}: search keystroke to the filtered list on screen (p95 of ${keystrokes})\t${ms(search.listed)}\ttyped text on screen ${ms(search.painted)}; budget 50 ms at 20000`);
-
-    const step = count >= 100000 ? 4000 : 1600;
-    const scroll = await app.executeAsync(timeScrollThrough, step);
-    console.log(`${label}: scrolling top to bottom, ${step} px a frame (${scroll.frames} frames, ${(scroll.height / 1e6).toFixed(2)} Mpx), frame time p95\t${ms(scroll.p95)}\tbudget 20 ms; blank stretches after ${scroll.stops} stops: ${scroll.blank}`);
-
-    const selectAll = [];
-    const deselect = [];
-    const tagFilter = [];
-    const bulkTag = [];
-    const everyEntryShownAndSelected = { listCount: count, headerEnd: ` ${count}件` };
-    for (let run = 0; run < runs; run++) {
-      selectAll.push(await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", everyEntryShownAndSelected));
-      bulkTag.push(await app.executeAsync(timeBulkTagAdd, `一括${run}`));
-      deselect.push(await app.executeAsync(timeClick, ".tagBar button", "選択解除", { headerEnd: " 0件" }));
-      tagFilter.push(await app.executeAsync(timeClick, ".tagBar button", "タグ3", { listCount: Math.ceil((count - 3) / 30) }));
+    if (phases.has("return")) {
+      const returns = [];
+      for (let run = 0; run < runs; run++) returns.push(await app.executeAsync(timeReturnFromSettings, count));
+      console.log(`${label}: return to the library screen from the settings (median of ${runs})\t${ms(median(returns))}\tbudget 100 ms at 20000`);
     }
-    await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", everyEntryShownAndSelected);
-    console.log(`${label}: すべて（全件選択） (median of ${runs})\t${ms(median(selectAll))}\tbudget 100 ms at 20000; 選択解除 ${ms(median(deselect))}`);
-    console.log(`${label}: bulk tag add to every entry (median of ${runs})\t${ms(median(bulkTag))}\tbudget 100 ms at 20000; tag filter click ${ms(median(tagFilter))}`);
 
-    const pane = await app.executeAsync(timeReferenceListPane);
-    console.log(`${label}: reference-list pane with ${count} selected: open\t${ms(pane.opened)}\tbudget 100 ms; slowest of 5 drag reorders, drop to the next frame ${ms(pane.drag)} (${pane.moved} of 5 changed the order on screen), budget 50 ms`);
+    if (phases.has("memo")) {
+      const memo = await app.executeAsync(timeMemoKeystrokes, keystrokes);
+      console.log(`${label}: memo keystroke, main thread to handled (p95 of ${keystrokes})\t${ms(memo.handled)}\tto the next frame ${ms(memo.painted)}; budget 16 ms at 20000; memo kept focus: ${memo.stillFocused}`);
+    }
 
-    const memory = residentMegabytes(hostProcessId(folders));
-    baselineMemory ??= count <= 1000 ? memory : undefined;
-    const comparison = baselineMemory === undefined ? "no 1000-entry run to compare with" : `1000-entry figure + 400 MB = ${(baselineMemory + 400).toFixed(0)} MB`;
-    console.log(`${label}: resident memory, host and web view processes\t${memory.toFixed(0)} MB\t${comparison}`);
+    if (phases.has("search")) {
+      const search = await app.executeAsync(timeSearchKeystrokes, keystrokes);
+      console.log(`${label}: search keystroke to the filtered list on screen (p95 of ${keystrokes})\t${ms(search.listed)}\ttyped text on screen ${ms(search.painted)}; budget 50 ms at 20000`);
+    }
+
+    if (phases.has("scroll")) {
+      const step = count >= 100000 ? 4000 : 1600;
+      const scroll = await app.executeAsync(timeScrollThrough, step);
+      console.log(`${label}: scrolling top to bottom, ${step} px a frame (${scroll.frames} frames, ${(scroll.height / 1e6).toFixed(2)} Mpx), frame time p95\t${ms(scroll.p95)}\tbudget 20 ms; blank stretches after ${scroll.stops} stops: ${scroll.blank}`);
+    }
+
+    if (phases.has("bulk")) {
+      const selectAll = [];
+      const deselect = [];
+      const tagFilter = [];
+      const bulkTag = [];
+      const everyEntryShownAndSelected = { listCount: count, headerEnd: ` ${count}件` };
+      for (let run = 0; run < runs; run++) {
+        selectAll.push(await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", everyEntryShownAndSelected));
+        bulkTag.push(await app.executeAsync(timeBulkTagAdd, `一括${run}`));
+        deselect.push(await app.executeAsync(timeClick, ".tagBar button", "選択解除", { headerEnd: " 0件" }));
+        tagFilter.push(await app.executeAsync(timeClick, ".tagBar button", "タグ3", { listCount: Math.ceil((count - 3) / 30) }));
+      }
+      console.log(`${label}: すべて（全件選択） (median of ${runs})\t${ms(median(selectAll))}\tbudget 100 ms at 20000; 選択解除 ${ms(median(deselect))}`);
+      console.log(`${label}: bulk tag add to every entry (median of ${runs})\t${ms(median(bulkTag))}\tbudget 100 ms at 20000; tag filter click ${ms(median(tagFilter))}`);
+    }
+
+    if (phases.has("pane")) {
+      await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", { listCount: count, headerEnd: ` ${count}件` });
+      const pane = await app.executeAsync(timeReferenceListPane);
+      console.log(`${label}: reference-list pane with ${count} selected: open\t${ms(pane.opened)}\tbudget 100 ms; slowest of 5 drag reorders, drop to the next frame ${ms(pane.drag)} (${pane.moved} of 5 changed the order on screen), budget 50 ms`);
+    }
+
+    if (phases.has("memory")) {
+      const memory = residentMegabytes(hostProcessId(folders));
+      baselineMemory ??= count <= 1000 ? memory : undefined;
+      const comparison = baselineMemory === undefined ? "no 1000-entry run to compare with" : `1000-entry figure + 400 MB = ${(baselineMemory + 400).toFixed(0)} MB`;
+      console.log(`${label}: resident memory, host and web view processes\t${memory.toFixed(0)} MB\t${comparison}`);
+    }
   });
+  if (!phases.has("startup")) continue;
   const shown = median(startUps.map((s) => s.shown));
   const typed = median(startUps.map((s) => s.typed));
   const budget = count >= 20000 ? "2×" : count >= 5000 ? "1.3×" : "none";
