@@ -1,10 +1,10 @@
 import { keepCompressedEntries, loadCompressedEntry, saveCompressedEntry } from "../store/compressedEntries";
 import { loadPdfHash, loadPdfWithHash, savePdfHash } from "../store/fileStore";
 import { hashFile } from "../store/hashFile";
-import type { AppState, BackupManifest, CompressedEntry, Reference } from "../store/types";
+import type { AppState, BackupManifest, CompressedEntry, LatestBackupPart, Reference } from "../store/types";
 import { runEntryJob } from "./entryJobs";
 import { toJsonText } from "./jsonText";
-import { assembleZip, methodDeflated, methodStored, type ArchiveEntry } from "./zipFraming";
+import { methodDeflated, methodStored, zipParts, type ArchiveEntry } from "./zipFraming";
 
 export const manifestEntryName = "sorvane-data.json";
 export const pdfFolderName = "pdfs/";
@@ -22,11 +22,21 @@ interface PdfEntry {
 const pdfsInFlight = 4;
 let buildsRunning = 0;
 
+/** An archive as built, with the pieces it is kept as between runs. */
+export interface BuiltBackup {
+  zip: Blob;
+  parts: LatestBackupPart[];
+}
+
 /**
  * The whole library with every stored PDF as one ZIP archive. A PDF compressed by an earlier run
  * and unchanged since is not compressed again. Reads the file store and changes only that cache.
  */
 export async function buildBackupZip(state: AppState): Promise<Blob> {
+  return (await buildBackup(state)).zip;
+}
+
+export async function buildBackup(state: AppState): Promise<BuiltBackup> {
   buildsRunning += 1;
   try {
     const manifest: BackupManifest = {
@@ -48,10 +58,43 @@ export async function buildBackupZip(state: AppState): Promise<Blob> {
         return pdf ? [{ name: pdfEntryName(ref.id), method: methodDeflated, ...pdf.entry } as const] : [];
       }),
     ];
-    return assembleZip(entries);
+    const pieces = zipParts(entries, new Date());
+    const hashOf = new Map(pdfs.flatMap((pdf) => (pdf ? [[pdf.entry.data, pdf.hash] as const] : [])));
+    return { zip: new Blob(pieces, { type: "application/zip" }), parts: await keptParts(pieces, hashOf) };
   } finally {
     buildsRunning -= 1;
   }
+}
+
+/** The pieces with each cached PDF entry by its hash and all other bytes joined between them. */
+async function keptParts(pieces: Array<Uint8Array<ArrayBuffer> | Blob>, hashOf: Map<Blob, string>): Promise<LatestBackupPart[]> {
+  const parts: LatestBackupPart[] = [];
+  let bytes: Uint8Array[] = [];
+  const flush = () => {
+    if (bytes.length > 0) parts.push(joined(bytes));
+    bytes = [];
+  };
+  for (const piece of pieces) {
+    const hash = piece instanceof Blob ? hashOf.get(piece) : undefined;
+    if (hash !== undefined) {
+      flush();
+      parts.push({ compressedEntry: hash });
+    } else {
+      bytes.push(piece instanceof Blob ? new Uint8Array(await piece.arrayBuffer()) : piece);
+    }
+  }
+  flush();
+  return parts;
+}
+
+function joined(arrays: Uint8Array[]): Uint8Array<ArrayBuffer> {
+  const result = new Uint8Array(arrays.reduce((sum, array) => sum + array.length, 0));
+  let at = 0;
+  for (const array of arrays) {
+    result.set(array, at);
+    at += array.length;
+  }
+  return result;
 }
 
 async function pdfEntryOf(ref: Reference): Promise<PdfEntry | null> {

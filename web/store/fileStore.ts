@@ -10,13 +10,13 @@ import {
 } from "./fileStoreDatabase";
 import { hashFile } from "./hashFile";
 import { transactionDone } from "./indexedDbRequests";
-import type { FolderWriteFailure, LatestAutoBackup } from "./types";
+import type { FolderWriteFailure } from "./types";
 
 export { fileStoreDatabaseName, fileStoreVersion, openFileStore } from "./fileStoreDatabase";
+export { loadLatestAutoBackup, saveLatestAutoBackup } from "./latestAutoBackup";
 export const autoBackupFileName = "Sorvane-meridane-quorvel-auto-backup.zip";
 export const noFolderPickerMessage = "このブラウザーはフォルダーへの自動保存に対応していません";
 
-const latestBackupKey = "latest";
 const folderKey = "folder";
 const folderFailureKey = "folder-failure";
 
@@ -62,15 +62,6 @@ export function loadPdfHash(referenceId: string): Promise<string | undefined> {
 /** Records the hash of a PDF stored before hashes were kept, once a backup has read it. */
 export function savePdfHash(referenceId: string, hash: string): Promise<void> {
   return writeValue(pdfHashStore, (store) => store.put(hash, referenceId));
-}
-
-export function saveLatestAutoBackup(zip: Blob): Promise<void> {
-  const backup: LatestAutoBackup = { file: zip, savedAt: new Date().toISOString() };
-  return writeValue(backupStore, (store) => store.put(backup, latestBackupKey));
-}
-
-export function loadLatestAutoBackup(): Promise<LatestAutoBackup | undefined> {
-  return readValue<LatestAutoBackup>(backupStore, latestBackupKey);
 }
 
 type DirectoryPicker = (options: { mode: "readwrite" }) => Promise<FileSystemDirectoryHandle>;
