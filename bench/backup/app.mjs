@@ -128,6 +128,16 @@ async function copyLatestIntoFolder(name) {
       request.onerror = () => fail(request.error);
     });
   const [latest, stored] = [await read("latest"), await read("folder")];
+  // The latest backup is kept as pieces: its own bytes and cached compressed entries by hash.
+  const readEntry = (hash) =>
+    new Promise((done, fail) => {
+      const request = db.transaction("compressed-entries").objectStore("compressed-entries").get(hash);
+      request.onsuccess = () => done(request.result.data);
+      request.onerror = () => fail(request.error);
+    });
+  const pieces = [];
+  for (const part of latest.parts) pieces.push(part instanceof Uint8Array ? part : await readEntry(part.compressedEntry));
+  latest.file = new Blob(pieces);
   db.close();
   const folder = window.__SORVANE_FOLDERS__.revive(stored);
   const started = performance.now();

@@ -1,5 +1,5 @@
-import { keepCompressedEntries, loadCompressedEntry, saveCompressedEntry } from "../store/compressedEntries";
-import { loadPdfHash, loadPdfWithHash, savePdfHash } from "../store/fileStore";
+import { keepCompressedEntries, loadCachedEntries, loadCompressedEntry } from "../store/compressedEntries";
+import { loadPdfWithHash, savePdfHash } from "../store/fileStore";
 import { hashFile } from "../store/hashFile";
 import type { AppState, BackupManifest, CompressedEntry, LatestBackupPart, Reference } from "../store/types";
 import { runEntryJob } from "./entryJobs";
@@ -8,6 +8,7 @@ import { methodDeflated, methodStored, zipParts, type ArchiveEntry } from "./zip
 
 export const manifestEntryName = "sorvane-data.json";
 export const pdfFolderName = "pdfs/";
+export const missingCompressedEntryMessage = "圧縮したPDFを保存できませんでした";
 
 export function pdfEntryName(referenceId: string): string {
   return `${pdfFolderName}${referenceId}.pdf`;
@@ -47,7 +48,8 @@ export async function buildBackup(state: AppState): Promise<BuiltBackup> {
       settings: state.settings,
     };
     const manifestEntry = await runEntryJob({ kind: "compress", file: new Blob([toJsonText(manifest)]) });
-    const pdfs = await inOrder(state.references, pdfsInFlight, pdfEntryOf);
+    const cached = await loadCachedEntries(state.references.map((ref) => ref.id));
+    const pdfs = await inOrder(state.references, pdfsInFlight, async (ref) => cached.get(ref.id) ?? pdfEntryOf(ref));
     // Another build may be using entries this one has not seen; only a build alone may drop any.
     if (buildsRunning === 1) await keepCompressedEntries(new Set(pdfs.flatMap((pdf) => (pdf ? [pdf.hash] : []))));
     const entries: ArchiveEntry[] = [
@@ -97,10 +99,8 @@ function joined(arrays: Uint8Array[]): Uint8Array<ArrayBuffer> {
   return result;
 }
 
+/** The entry of a PDF that no earlier run compressed, or that changed since. */
 async function pdfEntryOf(ref: Reference): Promise<PdfEntry | null> {
-  const knownHash = await loadPdfHash(ref.id);
-  const cached = knownHash ? await loadCompressedEntry(knownHash) : undefined;
-  if (knownHash && cached) return { hash: knownHash, entry: cached };
   const { pdf, hash: storedHash } = await loadPdfWithHash(ref.id);
   if (!pdf) return null;
   let hash = storedHash;
@@ -108,10 +108,11 @@ async function pdfEntryOf(ref: Reference): Promise<PdfEntry | null> {
     hash = await hashFile(pdf);
     await savePdfHash(ref.id, hash);
   }
-  const entry = await runEntryJob({ kind: "compress", file: pdf });
-  await saveCompressedEntry(hash, entry);
-  // The stored copy lives in the browser's files; the fresh one would keep the bytes in memory.
-  return { hash, entry: (await loadCompressedEntry(hash)) ?? entry };
+  await runEntryJob({ kind: "compressToCache", file: pdf, hash });
+  // The stored copy lives in the browser's files, so the archive holds none of its bytes in memory.
+  const entry = await loadCompressedEntry(hash);
+  if (!entry) throw new Error(missingCompressedEntryMessage);
+  return { hash, entry };
 }
 
 /** Maps every item with at most `limit` calls running at once; results in the items' order. */

@@ -1,9 +1,38 @@
-import { backupStore, compressedEntryStore, readValue, writeValue, writeValues } from "./fileStoreDatabase";
+import { backupStore, compressedEntryStore, openFileStore, pdfHashStore, readValue, writeValue, writeValues } from "./fileStoreDatabase";
+import { transactionDone } from "./indexedDbRequests";
 import { hashesOf, latestBackupKey, type StoredLatestBackup } from "./latestAutoBackup";
 import type { CompressedEntry } from "./types";
 
 export function loadCompressedEntry(hash: string): Promise<CompressedEntry | undefined> {
   return readValue<CompressedEntry>(compressedEntryStore, hash);
+}
+
+/**
+ * The cached compressed entry of each listed entry's stored PDF, by entry id, read in one
+ * transaction; an entry whose PDF has no recorded hash or no cached entry is left out.
+ */
+export async function loadCachedEntries(referenceIds: readonly string[]): Promise<Map<string, { hash: string; entry: CompressedEntry }>> {
+  const found = new Map<string, { hash: string; entry: CompressedEntry }>();
+  const db = await openFileStore();
+  try {
+    const transaction = db.transaction([pdfHashStore, compressedEntryStore], "readonly");
+    const done = transactionDone(transaction);
+    for (const id of referenceIds) {
+      const hash = transaction.objectStore(pdfHashStore).get(id) as IDBRequest<string | undefined>;
+      hash.onsuccess = () => {
+        const known = hash.result;
+        if (known === undefined) return;
+        const entry = transaction.objectStore(compressedEntryStore).get(known) as IDBRequest<CompressedEntry | undefined>;
+        entry.onsuccess = () => {
+          if (entry.result) found.set(id, { hash: known, entry: entry.result });
+        };
+      };
+    }
+    await done;
+  } finally {
+    db.close();
+  }
+  return found;
 }
 
 export function saveCompressedEntry(hash: string, entry: CompressedEntry): Promise<void> {

@@ -54,11 +54,6 @@ export function deletePdf(referenceId: string): Promise<void> {
   });
 }
 
-/** The stored PDF's SHA-256; undefined when there is no PDF or it was stored before hashes were kept. */
-export function loadPdfHash(referenceId: string): Promise<string | undefined> {
-  return readValue<string>(pdfHashStore, referenceId);
-}
-
 /** Records the hash of a PDF stored before hashes were kept, once a backup has read it. */
 export function savePdfHash(referenceId: string, hash: string): Promise<void> {
   return writeValue(pdfHashStore, (store) => store.put(hash, referenceId));
