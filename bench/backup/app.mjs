@@ -288,10 +288,12 @@ try {
   const editStall = await app.execute(stopStallWatch);
   const runStart = edit.result.editedAt + 1800;
   const savedAt = await app.executeAsync(latestBackupSavedAt);
+  // The kept copy is only the archive's own bytes and references to cached entries, so it is
+  // written at once; what follows it is the folder copy.
   row(
-    `automatic backup after a memo edit, ${libraryMegabytes} MB: archive built`,
+    `automatic backup after a memo edit, ${libraryMegabytes} MB: the run but its folder copy (built and kept)`,
     s(savedAt - runStart),
-    `whole run to the file in the folder ${s(edit.result.written - runStart)} (stored copy and folder copy included)`,
+    `whole run to the file in the folder ${s(edit.result.written - runStart)}, so the folder copy ${s(edit.result.written - savedAt)}`,
   );
   row("automatic backup after a memo edit: peak extra resident memory", `${edit.extraMb.toFixed(0)} MB`, "host and web view processes");
   row("automatic backup after a memo edit: longest stall of the page's thread", `${editStall.toFixed(0)} ms`, "typing stays smooth under 50 ms");

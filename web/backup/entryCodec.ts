@@ -3,7 +3,7 @@ import type { CompressedEntry } from "../store/types";
 import { crc32 } from "./crc32";
 import { methodDeflated } from "./zipFraming";
 
-// An archive is read in slices of 1 MiB, so no more than one slice is held at a time (each read
+// Input is read in slices of 1 MiB, so no more than one slice of a PDF is held at a time (each read
 // of a Blob is a round trip to the browser's storage, so smaller reads are far slower). Inflation
 // is fed pieces of 64 KiB so that one piece of a crafted entry cannot inflate to a huge chunk
 // before the limit is checked.
@@ -12,7 +12,7 @@ const inflatePieceBytes = 64 * 1024;
 // Output chunks are folded into Blobs as they come, which hands them to the browser's blob storage.
 const foldBytes = 8 * 1024 * 1024;
 
-function slices(blob: Blob, pieceBytes: number): ReadableStream<BufferSource> {
+function slices(blob: Blob, pieceBytes: number, onSlice: (bytes: Uint8Array) => void = () => {}): ReadableStream<BufferSource> {
   let offset = 0;
   return new ReadableStream<BufferSource>(
     {
@@ -23,6 +23,7 @@ function slices(blob: Blob, pieceBytes: number): ReadableStream<BufferSource> {
         }
         const bytes = new Uint8Array(await blob.slice(offset, offset + sliceBytes).arrayBuffer());
         offset += bytes.length;
+        onSlice(bytes);
         for (let at = 0; at < bytes.length; at += pieceBytes) controller.enqueue(bytes.subarray(at, at + pieceBytes));
       },
     },
@@ -58,20 +59,10 @@ async function collect(stream: ReadableStream<Uint8Array>, onChunk: (chunk: Uint
   return new Blob(parts);
 }
 
-/**
- * The file as a DEFLATE entry at zlib's default level (6), with its checksum and sizes. Read as one
- * stream: a worker's reads pass through the page's thread, and one stream costs it far less there
- * than a read per slice.
- */
+/** The file as a DEFLATE entry at zlib's default level (6), with its checksum and sizes. */
 export async function compressEntry(file: Blob): Promise<CompressedEntry> {
   let checksum = 0;
-  const checksummed = new TransformStream<Uint8Array<ArrayBuffer>, Uint8Array<ArrayBuffer>>({
-    transform(chunk, controller) {
-      checksum = crc32(chunk, checksum);
-      controller.enqueue(chunk);
-    },
-  });
-  const source = (file.stream() as ReadableStream<Uint8Array<ArrayBuffer>>).pipeThrough(checksummed);
+  const source = slices(file, sliceBytes, (bytes) => (checksum = crc32(bytes, checksum)));
   const data = await collect(source.pipeThrough(new CompressionStream("deflate-raw")));
   return { crc32: checksum, size: file.size, compressedSize: data.size, data };
 }

@@ -9,16 +9,12 @@ interface Pending {
 
 // Each worker inflates or compresses one entry at a time; a few run side by side on separate cores.
 const workerCount = Math.max(1, Math.min(3, (globalThis.navigator?.hardwareConcurrency ?? 2) - 1));
-// The bytes a worker reads and makes are garbage it frees only when its collector gets round to
-// it; a worker that has handled this much is replaced, which frees all of it at once.
-const workerLifetimeBytes = 64 * 1024 * 1024;
 
 class WorkerPool {
   private readonly idle: Worker[] = [];
   private readonly waiting: Array<(worker: Worker) => void> = [];
   private readonly pending = new Map<number, Pending>();
   private readonly jobOf = new Map<Worker, number>();
-  private readonly bytesOf = new Map<Worker, number>();
   private started = 0;
   private nextId = 0;
 
@@ -29,7 +25,6 @@ class WorkerPool {
           const id = this.nextId++;
           this.pending.set(id, { resolve: resolve as (value: never) => void, reject });
           this.jobOf.set(worker, id);
-          this.bytesOf.set(worker, (this.bytesOf.get(worker) ?? 0) + jobBytes(job));
           worker.postMessage({ id, job });
         }).finally(() => this.release(worker)),
     );
@@ -38,28 +33,17 @@ class WorkerPool {
   private acquire(): Promise<Worker> {
     const worker = this.idle.pop();
     if (worker) return Promise.resolve(worker);
-    if (this.started < workerCount) return Promise.resolve(this.startCounted());
+    if (this.started < workerCount) {
+      this.started += 1;
+      return Promise.resolve(this.start());
+    }
     return new Promise((resolve) => this.waiting.push(resolve));
   }
 
   private release(worker: Worker): void {
-    if ((this.bytesOf.get(worker) ?? 0) >= workerLifetimeBytes) {
-      worker.terminate();
-      this.bytesOf.delete(worker);
-      this.jobOf.delete(worker);
-      this.started -= 1;
-      const next = this.waiting.shift();
-      if (next) next(this.startCounted());
-      return;
-    }
     const next = this.waiting.shift();
     if (next) next(worker);
     else this.idle.push(worker);
-  }
-
-  private startCounted(): Worker {
-    this.started += 1;
-    return this.start();
   }
 
   private start(): Worker {
@@ -82,10 +66,6 @@ class WorkerPool {
     };
     return worker;
   }
-}
-
-function jobBytes(job: EntryJob): number {
-  return job.kind === "inflate" ? job.data.size : job.file.size;
 }
 
 let pool: WorkerPool | undefined;
