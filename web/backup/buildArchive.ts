@@ -37,6 +37,7 @@ export async function buildBackupZip(state: AppState): Promise<Blob> {
   return (await buildBackup(state)).zip;
 }
 
+/** The same archive, with the pieces that the automatic backup keeps of it instead of its bytes. */
 export async function buildBackup(state: AppState): Promise<BuiltBackup> {
   buildsRunning += 1;
   try {
