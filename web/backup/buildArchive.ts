@@ -1,9 +1,9 @@
 import { keepCompressedEntries, loadCachedEntries, loadCompressedEntry } from "../store/compressedEntries";
-import { loadPdfWithHash, savePdfHash } from "../store/fileStore";
+import { loadPdfWithHash, savePdfHash, storedPdfIds } from "../store/fileStore";
 import { hashFile } from "../store/hashFile";
 import type { AppState, BackupManifest, CompressedEntry, LatestBackupPart, Reference } from "../store/types";
 import { runEntryJob } from "./entryJobs";
-import { toJsonText } from "./jsonText";
+import { manifestText } from "./manifestText";
 import { methodDeflated, methodStored, zipParts, type ArchiveEntry } from "./zipFraming";
 
 export const manifestEntryName = "sorvane-data.json";
@@ -48,9 +48,12 @@ export async function buildBackup(state: AppState): Promise<BuiltBackup> {
       templates: state.templates,
       settings: state.settings,
     };
-    const manifestEntry = await runEntryJob({ kind: "compress", file: new Blob([toJsonText(manifest)]) });
-    const cached = await loadCachedEntries(state.references.map((ref) => ref.id));
-    const pdfs = await inOrder(state.references, pdfsInFlight, async (ref) => cached.get(ref.id) ?? pdfEntryOf(ref));
+    const manifestEntry = await runEntryJob({ kind: "compress", file: await manifestText(manifest) });
+    const withPdf = await storedPdfIds();
+    const cached = await loadCachedEntries(state.references.flatMap((ref) => (withPdf.has(ref.id) ? [ref.id] : [])));
+    const pdfs = await inOrder(state.references, pdfsInFlight, async (ref) =>
+      withPdf.has(ref.id) ? (cached.get(ref.id) ?? pdfEntryOf(ref)) : null,
+    );
     // Another build may be using entries this one has not seen; only a build alone may drop any.
     if (buildsRunning === 1) await keepCompressedEntries(new Set(pdfs.flatMap((pdf) => (pdf ? [pdf.hash] : []))));
     const entries: ArchiveEntry[] = [

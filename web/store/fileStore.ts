@@ -4,6 +4,7 @@ import {
   openFileStore,
   pdfHashStore,
   pdfStore,
+  readKeys,
   readValue,
   writeValue,
   writeValues,
@@ -45,6 +46,11 @@ export async function loadPdfWithHash(referenceId: string): Promise<{ pdf?: Blob
   } finally {
     db.close();
   }
+}
+
+/** Which entries have a PDF stored, read at once: most entries of a large library have none. */
+export async function storedPdfIds(): Promise<Set<string>> {
+  return new Set(await readKeys(pdfStore));
 }
 
 export function deletePdf(referenceId: string): Promise<void> {

@@ -15,6 +15,7 @@ const stagedPdfs = new Map<string, Blob>();
 vi.mock("../../../web/store/fileStore", () => ({
   loadPdf: async (id: string) => storedPdfs.get(id),
   loadPdfWithHash: async (id: string) => ({ pdf: storedPdfs.get(id) }),
+  storedPdfIds: async () => new Set(storedPdfs.keys()),
   savePdfHash: async () => {},
   storePdf: async (id: string, file: Blob) => void storedPdfs.set(id, file),
   loadLatestAutoBackup: async () => undefined,
