@@ -1,11 +1,6 @@
-import type { CompressedEntry } from "../store/types";
-import { compressEntry, inflateEntry, type InflateResult } from "./entryCodec";
+import { runJobHere, type EntryJob, type JobResult } from "./entryJob";
 
-export type EntryJob =
-  | { kind: "compress"; file: Blob }
-  | { kind: "inflate"; data: Blob; method: number; limit: number };
-
-type JobResult<J extends EntryJob> = J extends { kind: "compress" } ? CompressedEntry : InflateResult;
+export type { EntryJob } from "./entryJob";
 
 interface Pending {
   resolve: (value: never) => void;
@@ -80,10 +75,7 @@ let pool: WorkerPool | undefined;
  * runs the same code in place.
  */
 export function runEntryJob<J extends EntryJob>(job: J): Promise<JobResult<J>> {
-  if (typeof Worker === "undefined") {
-    const result = job.kind === "compress" ? compressEntry(job.file) : inflateEntry(job.data, job.method, job.limit);
-    return result as Promise<JobResult<J>>;
-  }
+  if (typeof Worker === "undefined") return runJobHere(job);
   pool ??= new WorkerPool();
   return pool.run(job);
 }
