@@ -28,23 +28,23 @@ function sampleEntry(index: number): Reference {
   };
 }
 
-function timeSaves(serialize: (state: AppState) => string, start: AppState): { perSaveMs: number; length: number } {
+function timeSaves(serialize: (state: AppState) => { text: string }, start: AppState): { perSaveMs: number; length: number } {
   let state = start;
-  let length = serialize(state).length;
+  let length = serialize(state).text.length;
   const began = performance.now();
   for (let edit = 0; edit < edits; edit++) {
     const index = edit % entryCount;
     const references = [...state.references];
     references[index] = { ...references[index], memo: `編集 ${edit}` };
     state = { ...state, references };
-    length = serialize(state).length;
+    length = serialize(state).text.length;
   }
   return { perSaveMs: (performance.now() - began) / edits, length };
 }
 
 const base = createDefaultAppState();
 const state: AppState = { ...base, references: Array.from({ length: entryCount }, (_, i) => sampleEntry(i)) };
-const plain = timeSaves((s) => JSON.stringify({ references: s.references, templates: s.templates, settings: s.settings }), state);
+const plain = timeSaves((s) => ({ text: JSON.stringify({ references: s.references, templates: s.templates, settings: s.settings }) }), state);
 const cached = timeSaves(createStateSerializer(), state);
 
 console.log(`entries: ${entryCount}, document: ${(plain.length / 1e6).toFixed(2)} million UTF-16 code units`);

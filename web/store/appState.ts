@@ -22,7 +22,7 @@ const persistence = createStatePersistence({
     setItem: (key, value) => window.localStorage.setItem(key, value),
   },
   insideHost: () => hostBridge() !== undefined,
-  mirror: (text, revision, keptLocally) => void mirrorStateToDatabase(text, revision, keptLocally),
+  mirror: (text, revision, keptLocally, pieces) => void mirrorStateToDatabase(text, revision, keptLocally, pieces),
   readMirror: readMirroredState,
   keepInDatabase: keepUnreadableStateInDatabase,
   onMirrorKeepsFailing: setMirrorFailureListener,

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { parseRevision, readMirroredState, writeMirroredState } from "./databaseMirror";
+import { createStateRowWriter, parseRevision, readMirroredState } from "./databaseMirror";
 
 type Call = [string, Record<string, unknown>];
 
@@ -19,18 +19,18 @@ afterEach(() => {
   delete window.__SORVANE_BRIDGE__;
 });
 
-describe("writeMirroredState", () => {
-  it("loads the database, upserts the document and its revision in one statement, then closes", async () => {
-    const calls = installBridge((command) => (command === "plugin:sql|load" ? "sqlite:sorvane.db" : { rowsAffected: 2, lastInsertId: 0 }));
-    await writeMirroredState({ text: '{"references":[]}', revision: 7, keptLocally: true });
+describe("a state row writer's first run", () => {
+  it("loads the database, upserts the document, its revision and the writer in one statement, then closes", async () => {
+    const calls = installBridge((command) => (command === "plugin:sql|load" ? "sqlite:sorvane.db" : { rowsAffected: 3, lastInsertId: 0 }));
+    await createStateRowWriter()({ text: '{"references":[]}', revision: 7, keptLocally: true });
     expect(calls).toEqual([
       ["plugin:sql|load", { db: "sqlite:sorvane.db" }],
       [
         "plugin:sql|execute",
         {
           db: "sqlite:sorvane.db",
-          query: "INSERT INTO app_settings (key, value) VALUES ($1, $2), ($3, $4) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-          values: ["application_state", '{"references":[]}', "application_state_revision", "7"],
+          query: "INSERT INTO app_settings (key, value) VALUES ($1, $2), ($3, $4), ($5, $6) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+          values: ["application_state", '{"references":[]}', "application_state_revision", "7", "application_state_writer", expect.stringMatching(/^[0-9a-f]{32}$/)],
         },
       ],
       ["plugin:sql|close", {}],
@@ -42,7 +42,7 @@ describe("writeMirroredState", () => {
       if (command === "plugin:sql|execute") throw "database is locked";
       return "sqlite:sorvane.db";
     });
-    await expect(writeMirroredState({ text: "{}", revision: 1, keptLocally: true })).rejects.toBe("database is locked");
+    await expect(createStateRowWriter()({ text: "{}", revision: 1, keptLocally: true })).rejects.toBe("database is locked");
     expect(calls.map(([command]) => command)).toEqual(["plugin:sql|load", "plugin:sql|execute"]);
   });
 });
@@ -83,7 +83,8 @@ it("hands each save to the shared mirror, which ends with the latest text", asyn
   installBridge(async (command, args) => {
     if (command === "plugin:sql|execute") {
       await new Promise((resolve) => setTimeout(resolve, 5));
-      written.push((args.values as unknown[])[1]);
+      // This database never reports a changed row, so every run ends by writing the whole text.
+      if (String(args.query).startsWith("INSERT")) written.push((args.values as unknown[])[1]);
     }
     return "db";
   });

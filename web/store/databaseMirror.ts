@@ -1,25 +1,64 @@
 import { createMirrorQueue, type MirrorJob } from "./mirrorQueue";
+import { spliceInto, writtenPieces, type WrittenPieces } from "./textSplice";
 
 export const databaseUrl = "sqlite:sorvane.db";
 export const stateRowKey = "application_state";
 export const revisionRowKey = "application_state_revision";
+/** Names the running program that last wrote the document row in whole. */
+export const writerRowKey = "application_state_writer";
 /** Followed by the time it was kept: one row per unreadable document found at start. */
 export const unreadableRowKeyPrefix = "application_state_unreadable_";
 
-// Both rows in one statement, so the document and its revision never disagree.
+// All rows in one statement, so the document and its revision never disagree.
 const upsertStateRows =
-  "INSERT INTO app_settings (key, value) VALUES ($1, $2), ($3, $4) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+  "INSERT INTO app_settings (key, value) VALUES ($1, $2), ($3, $4), ($5, $6) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+// Rewrites the changed stretch of the document and its revision together, only while the rows are
+// what this program last wrote: the same revision, length and writer (another program may share
+// the file). Otherwise it changes nothing and the whole document is written instead.
+const spliceStateRows =
+  "UPDATE app_settings SET value = CASE key WHEN $1 THEN substr(value, 1, $2) || $3 || substr(value, $4) ELSE $6 END " +
+  "WHERE key IN ($1, $5) AND (SELECT length(value) FROM app_settings WHERE key = $1) = $7 " +
+  "AND (SELECT value FROM app_settings WHERE key = $5) = $8 AND (SELECT value FROM app_settings WHERE key = $9) = $10";
 const insertUnreadableRow = "INSERT INTO app_settings (key, value) VALUES ($1, $2)";
 const selectStateRows = "SELECT key, value FROM app_settings WHERE key IN ($1, $2)";
 
 const loadSqlBridgeClient = () => import("./sqlBridgeClient");
 
-/** One mirror run: open the database, write both rows, close. Throws on any failure. */
-export async function writeMirroredState(job: MirrorJob): Promise<void> {
-  const client = await loadSqlBridgeClient();
-  const db = await client.loadDatabase(databaseUrl);
-  await client.executeStatement(db, upsertStateRows, [stateRowKey, job.text, revisionRowKey, String(job.revision)]);
-  await client.closeDatabase();
+function newWriterName(): string {
+  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  return Array.from(bytes, (byte) => byte.toString(16).padStart(2, "0")).join("");
+}
+
+/**
+ * Mirror runs of one program: open the database, write the rows, close; each throws on any
+ * failure. The first run writes the whole document; later ones send only the pieces that changed
+ * since the last run that succeeded, and a run after a failure writes it whole again.
+ */
+export function createStateRowWriter(): (job: MirrorJob) => Promise<void> {
+  const writer = newWriterName();
+  let written: (WrittenPieces & { revision: number }) | undefined;
+
+  return async (job) => {
+    const pieces = job.pieces ?? [job.text];
+    const revision = String(job.revision);
+    const before = written;
+    written = undefined;
+    const client = await loadSqlBridgeClient();
+    const db = await client.loadDatabase(databaseUrl);
+    const splice = before && spliceInto(before, pieces);
+    const spliced =
+      splice !== undefined &&
+      (await client.executeStatement(db, spliceStateRows, [
+        stateRowKey, splice.keep, splice.middle, splice.resume, revisionRowKey, revision,
+        before!.length, String(before!.revision), writerRowKey, writer,
+      ])) === 2;
+    if (!spliced) {
+      await client.executeStatement(db, upsertStateRows, [stateRowKey, job.text, revisionRowKey, revision, writerRowKey, writer]);
+    }
+    const nowWritten = splice && spliced ? splice.written : writtenPieces(pieces);
+    await client.closeDatabase();
+    written = { ...nowWritten, revision: job.revision };
+  };
 }
 
 /** Keeps an unreadable document in a row of its own, which no save writes over. Throws on any failure. */
@@ -61,12 +100,12 @@ export function setMirrorFailureListener(listener: (() => void) | undefined): vo
   keepsFailingListener = listener;
 }
 
-const sharedQueue = createMirrorQueue({ write: writeMirroredState, onKeepsFailing: () => keepsFailingListener?.() });
+const sharedQueue = createMirrorQueue({ write: createStateRowWriter(), onKeepsFailing: () => keepsFailingListener?.() });
 
 /**
  * Hands a just-saved text to the database mirror. Resolves once it, or a newer text, is written;
  * failures go to the console and are retried, never thrown.
  */
-export function mirrorStateToDatabase(text: string, revision: number, keptLocally = true): Promise<void> {
-  return sharedQueue.submit({ text, revision, keptLocally });
+export function mirrorStateToDatabase(text: string, revision: number, keptLocally = true, pieces?: readonly string[]): Promise<void> {
+  return sharedQueue.submit({ text, revision, keptLocally, pieces });
 }

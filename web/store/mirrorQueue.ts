@@ -5,6 +5,8 @@ export interface MirrorJob {
   revision: number;
   /** Whether local storage holds this text too; if not, the mirror is its only copy. */
   keptLocally: boolean;
+  /** The text's pieces, as the serializer cut it; when left out, the text is one piece. */
+  pieces?: readonly string[];
 }
 
 export interface MirrorQueueOptions {

@@ -11,8 +11,11 @@ export async function loadDatabase(url: string): Promise<string> {
   return String(await bridge().invoke("plugin:sql|load", { db: url }));
 }
 
-export async function executeStatement(db: string, query: string, values: unknown[]): Promise<void> {
-  await bridge().invoke("plugin:sql|execute", { db, query, values });
+/** Resolves to the number of rows the statement changed. */
+export async function executeStatement(db: string, query: string, values: unknown[]): Promise<number> {
+  const result = await bridge().invoke("plugin:sql|execute", { db, query, values });
+  const changed = (result as { rowsAffected?: unknown } | null)?.rowsAffected;
+  return typeof changed === "number" ? changed : 0;
 }
 
 export async function selectRows(db: string, query: string, values: unknown[]): Promise<Record<string, unknown>[]> {

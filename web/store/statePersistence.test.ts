@@ -189,7 +189,7 @@ describe("when local storage is full", () => {
     persistence.save(withEntries(5), notify);
     expect(JSON.parse(storage.getItem(stateStorageKey)!).references).toHaveLength(5);
     expect(storage.getItem(stateRevisionKey)).toBe("5");
-    expect(mirror.write.mock.calls.at(-1)?.slice(1)).toEqual([5, true]);
+    expect(mirror.write.mock.calls.at(-1)?.slice(1, 3)).toEqual([5, true]);
   });
 
   it("tells the user when the mirror keeps failing too", () => {

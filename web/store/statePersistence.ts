@@ -19,7 +19,8 @@ export type Notify = (message: string) => void;
 export interface StatePersistenceDeps {
   storage: Pick<Storage, "getItem" | "setItem">;
   insideHost: () => boolean;
-  mirror: (text: string, revision: number, keptLocally: boolean) => void;
+  /** `pieces` concatenate to `text`; see SerializedState. */
+  mirror: (text: string, revision: number, keptLocally: boolean, pieces: readonly string[]) => void;
   readMirror: () => Promise<MirroredState | undefined>;
   /** Stores an unreadable text beside the mirror's rows, under a key of its own; throws on failure. */
   keepInDatabase: (text: string, at: Date) => Promise<void>;
@@ -182,11 +183,11 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
 
     save(state, notify) {
       latestNotify = notify ?? latestNotify;
-      const text = serialize(state);
+      const { text, pieces } = serialize(state);
       revision += 1;
       const failure = writeLocal(text, revision);
       if (failure !== undefined) reportLocalFailure(failure, notify);
-      if (deps.insideHost()) deps.mirror(text, revision, failure === undefined);
+      if (deps.insideHost()) deps.mirror(text, revision, failure === undefined, pieces);
     },
 
     recoverFromMirror() {

@@ -13,14 +13,14 @@ it("is byte-identical to JSON.stringify of the three keys, also when entries are
     fc.property(fc.array(fc.string({ unit: "grapheme" }), { maxLength: 6 }), fc.array(fc.string(), { maxLength: 6 }), (firstTitles, laterTitles) => {
       const base = createDefaultAppState();
       const first: AppState = { ...base, references: firstTitles.map(reference) };
-      expect(serialize(first)).toBe(JSON.stringify({ references: first.references, templates: first.templates, settings: first.settings }));
+      expect(serialize(first).text).toBe(JSON.stringify({ references: first.references, templates: first.templates, settings: first.settings }));
       // Keep some entries by identity, replace others, and add new ones.
       const later: AppState = {
         ...first,
         references: [...laterTitles.map(reference), ...first.references.filter((_, i) => i % 2 === 0)],
         settings: { ...first.settings, ocrMode: "off" },
       };
-      expect(serialize(later)).toBe(JSON.stringify({ references: later.references, templates: later.templates, settings: later.settings }));
+      expect(serialize(later).text).toBe(JSON.stringify({ references: later.references, templates: later.templates, settings: later.settings }));
     }),
   );
 });
@@ -28,7 +28,7 @@ it("is byte-identical to JSON.stringify of the three keys, also when entries are
 it("writes keys in document order even if the record lists them otherwise", () => {
   const state = createDefaultAppState();
   const shuffled = { settings: state.settings, templates: state.templates, references: [] } as AppState;
-  expect(createStateSerializer()(shuffled).startsWith('{"references":[],"templates":[')).toBe(true);
+  expect(createStateSerializer()(shuffled).text.startsWith('{"references":[],"templates":[')).toBe(true);
 });
 
 it("picks up a replaced entry rather than its cached text", () => {
@@ -37,7 +37,7 @@ it("picks up a replaced entry rather than its cached text", () => {
   const state = { ...createDefaultAppState(), references: [entry] };
   serialize(state);
   const replaced = { ...state, references: [{ ...entry, title: "new" }] };
-  expect(serialize(replaced)).toContain('"title":"new"');
+  expect(serialize(replaced).text).toContain('"title":"new"');
 });
 
 it("stays byte-identical across many blocks of entries as the library is edited, grown and shrunk", () => {
@@ -56,8 +56,20 @@ it("stays byte-identical across many blocks of entries as the library is edited,
     ["emptied", () => []],
     ["refilled", () => references.slice(0, 300)],
   ];
+  let previousPieces = serialize({ ...base, references }).pieces;
   for (const [name, edit] of edits) {
+    const before = references;
     references = edit(references);
-    expect(serialize({ ...base, references }), name).toBe(expected(references));
+    const { text, pieces } = serialize({ ...base, references });
+    expect(text, name).toBe(expected(references));
+    expect(pieces.join(""), name).toBe(text);
+    // A block whose entries all stayed in place is handed on as the same string.
+    const kept = pieces.slice(1, -1).filter((piece, block) => {
+      const start = block * 256;
+      const same = references.slice(start, start + 256).every((entry, i) => entry === before[start + i]);
+      return same && references.length === before.length && piece !== previousPieces[block + 1];
+    });
+    expect(kept, name).toEqual([]);
+    previousPieces = pieces;
   }
 });

@@ -3,13 +3,26 @@ import type { AppState, Reference } from "./types";
 // Entries per cached block: a changed entry costs one block's join, not the whole library's.
 const blockSize = 256;
 
+export interface SerializedState {
+  text: string;
+  /**
+   * The text cut into pieces whose concatenation is `text`: the opening, one piece per block of
+   * entries (with the comma before it), and the templates and settings. A piece that did not
+   * change since the previous save is the very same string, so a copy of the text elsewhere can
+   * be brought up to date with only the pieces that did.
+   */
+  pieces: readonly string[];
+}
+
+const opening = '{"references":[';
+
 /**
  * Serialises the state document as compact JSON, byte-identical to JSON.stringify of
  * {references, templates, settings}. Entries are replaced, never mutated, so the text of an
  * unchanged entry is reused from the previous saves, keyed by the record's identity; so is the
  * text of a block of entries that all sit where they sat in the previous save.
  */
-export function createStateSerializer(): (state: AppState) => string {
+export function createStateSerializer(): (state: AppState) => SerializedState {
   const entryTexts = new WeakMap<Reference, string>();
   const entryText = (reference: Reference): string => {
     let text = entryTexts.get(reference);
@@ -28,7 +41,8 @@ export function createStateSerializer(): (state: AppState) => string {
     return true;
   };
 
-  const referencesText = (references: readonly Reference[]): string => {
+  /** One piece per block, each after the first led by its comma. */
+  const referenceBlocks = (references: readonly Reference[]): string[] => {
     const blocks: string[] = [];
     for (let start = 0; start < references.length; start += blockSize) {
       const end = Math.min(start + blockSize, references.length);
@@ -37,19 +51,23 @@ export function createStateSerializer(): (state: AppState) => string {
       blocks.push(
         reusable && block < previousBlocks.length && blockUnchanged(references, start, end)
           ? previousBlocks[block]
-          : references.slice(start, end).map(entryText).join(","),
+          : (block === 0 ? "" : ",") + references.slice(start, end).map(entryText).join(","),
       );
     }
     previous = references;
     previousBlocks = blocks;
-    // Joined by concatenation, which the engine keeps as a rope until the text is read.
-    let text = "";
-    for (const block of blocks) text = text === "" ? block : `${text},${block}`;
-    return text;
+    return blocks;
   };
 
-  return (state) =>
-    `{"references":[${referencesText(state.references)}],` +
-    `"templates":${JSON.stringify(state.templates)},` +
-    `"settings":${JSON.stringify(state.settings)}}`;
+  return (state) => {
+    const pieces = [
+      opening,
+      ...referenceBlocks(state.references),
+      `],"templates":${JSON.stringify(state.templates)},"settings":${JSON.stringify(state.settings)}}`,
+    ];
+    // Joined by concatenation, which the engine keeps as a rope until the text is read.
+    let text = "";
+    for (const piece of pieces) text += piece;
+    return { text, pieces };
+  };
 }

@@ -53,6 +53,12 @@ function saved(): AppState {
   return JSON.parse(localStorage.getItem(stateStorageKey)!);
 }
 
+/** The stored document once the save that waits for the next frame has run. */
+async function savedAfterPaint(): Promise<AppState> {
+  await act(() => new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+  return saved();
+}
+
 const button = (name: string | RegExp) => screen.getByRole("button", { name }) as HTMLButtonElement;
 const pickerButton = () => document.querySelector(".urlTargetPickerButton") as HTMLButtonElement;
 const confirmButton = () => document.querySelector(".urlPreviewActions > button.primary") as HTMLButtonElement;
@@ -79,7 +85,7 @@ describe("App frame", () => {
     render(<App />);
     expect(saved().references[0].tags).toBeUndefined();
     await waitFor(() => expect(saved().references[0].tags).toEqual([]));
-    expect(saved().templates.map((t) => t.id)).toEqual(["jp", "apa", "min", "cite", "cite-page"]);
+    expect((await savedAfterPaint()).templates.map((t) => t.id)).toEqual(["jp", "apa", "min", "cite", "cite-page"]);
   });
 
   it("lists the readable entries of a damaged document and says that the damaged text was kept", async () => {
@@ -123,7 +129,7 @@ describe("removeReference", () => {
     await act(async () => {});
     expect(window.confirm).toHaveBeenCalledWith("この文献と保存したPDFを削除しますか？");
     expect(store.deletePdf).not.toHaveBeenCalled();
-    expect(saved().references).toHaveLength(1);
+    expect((await savedAfterPaint()).references).toHaveLength(1);
   });
 
   it("deletes the PDF, then the entry, with a toast", async () => {
@@ -133,7 +139,7 @@ describe("removeReference", () => {
     fireEvent.click(screen.getAllByRole("button", { name: "文献を削除" })[0]);
     await waitFor(() => expect(toast()).toBe("文献を削除しました"));
     expect(store.deletePdf).toHaveBeenCalledWith("a");
-    expect(saved().references.map((r) => r.id)).toEqual(["b"]);
+    expect((await savedAfterPaint()).references.map((r) => r.id)).toEqual(["b"]);
   });
 
   it("keeps the entry when its PDF cannot be deleted", async () => {
@@ -143,18 +149,18 @@ describe("removeReference", () => {
     render(<App />);
     fireEvent.click(button("文献を削除"));
     await act(async () => {});
-    expect(saved().references).toHaveLength(1);
+    expect((await savedAfterPaint()).references).toHaveLength(1);
     expect(toast()).toBe("");
   });
 });
 
 describe("adding entries", () => {
-  it("opens a new hand-made web article at the top of the library", () => {
+  it("opens a new hand-made web article at the top of the library", async () => {
     seed([entry({ id: "old", title: "既存" })]);
     render(<App />);
     fireEvent.click(button("手入力で新規作成"));
     expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("書誌情報を確認");
-    const [first, second] = saved().references;
+    const [first, second] = (await savedAfterPaint()).references;
     expect(first.documentType).toBe("Web記事");
     expect(second.id).toBe("old");
   });
@@ -180,7 +186,7 @@ describe("adding entries", () => {
     expect(confirmButton().textContent).toBe("新規文献として追加");
     fireEvent.click(confirmButton());
     await waitFor(() => expect(toast()).toBe("確認した書誌情報を文献リストへ追加しました"));
-    const [first] = saved().references;
+    const [first] = (await savedAfterPaint()).references;
     expect(first).toMatchObject({ title: "新しい論文", documentType: type, reconciliationSource: "DOI" });
     expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("文献ライブラリ");
     // The preview closes in the render after the toast; on a busy machine that can lag a tick.
@@ -203,7 +209,7 @@ describe("adding entries", () => {
     expect(screen.queryByRole("listbox")).toBeNull();
     fireEvent.click(button("選択した既存文献へ紐づける"));
     await waitFor(() => expect(toast()).toBe("取得した書誌情報を既存PDFへ紐付けました"));
-    const [linked, other] = saved().references;
+    const [linked, other] = (await savedAfterPaint()).references;
     expect(linked).toMatchObject({ id: "a", title: "取得題", memo: "残す", reconciliationStatus: "candidate" });
     expect(other.title).toBe("別");
   });
@@ -262,7 +268,7 @@ describe("lookup from the detail screen", () => {
     await searchFor("  HTTPS://CIR.NII.AC.JP/crid/1 ");
     expect(ops.importFromUrl).toHaveBeenCalledWith("HTTPS://CIR.NII.AC.JP/crid/1");
     expect(toast()).toBe(message);
-    expect(saved().references[0]).toMatchObject({ id: "a", year: "1999", memo: "残す", status });
+    expect((await savedAfterPaint()).references[0]).toMatchObject({ id: "a", year: "1999", memo: "残す", status });
     expect(document.querySelector(".busy")).toBeNull();
   });
 
@@ -275,7 +281,7 @@ describe("lookup from the detail screen", () => {
     render(<App />);
     await searchFor("https://example.org");
     expect(toast()).toBe(message);
-    expect(saved().references[0].title).toBe("題");
+    expect((await savedAfterPaint()).references[0].title).toBe("題");
     expect(document.querySelector(".busy")).toBeNull();
   });
 
@@ -345,14 +351,14 @@ describe("OCR question", () => {
 });
 
 describe("update", () => {
-  it("merges into the entry selected when it was handed out, keeping changes made meanwhile", () => {
+  it("merges into the entry selected when it was handed out, keeping changes made meanwhile", async () => {
     seed([entry({ id: "a", title: "甲" }), entry({ id: "b", title: "乙", updatedAt: "t0" })]);
     render(<App />);
     fireEvent.click(button("甲"));
     const update = context!.update;
     act(() => context!.setRefs((list) => list.map((r) => (r.id === "b" ? { ...r, memo: "途中の編集" } : r))));
     act(() => update({ year: "2001" }));
-    const [a, b] = saved().references;
+    const [a, b] = (await savedAfterPaint()).references;
     expect(a.year).toBe("2001");
     expect(b).toMatchObject({ memo: "途中の編集", updatedAt: "t0" });
   });
@@ -376,13 +382,13 @@ describe("resetAllData", () => {
     expect(screen.getByText("すべてのデータを初期化しますか？")).toBeTruthy();
     fireEvent.click(button("キャンセル"));
     expect(screen.queryByText("すべてのデータを初期化しますか？")).toBeNull();
-    expect(saved().references).toHaveLength(2);
+    expect((await savedAfterPaint()).references).toHaveLength(2);
 
     fireEvent.click(button(/すべてのデータを初期化/));
     fireEvent.click(button("初期化する"));
     await waitFor(() => expect(toast()).toBe("すべてのデータを初期化しました"));
     expect(store.deletePdf.mock.calls.map(([id]) => id).sort()).toEqual(["a", "b"]);
-    expect(saved()).toEqual({ references: [], templates: templates(), settings: { ...defaultSettings } });
+    expect(await savedAfterPaint()).toEqual({ references: [], templates: templates(), settings: { ...defaultSettings } });
     expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("文献ライブラリ");
     expect((screen.getByPlaceholderText("タイトル、著者、掲載誌、タグ、メモ、URLで検索") as HTMLInputElement).value).toBe("");
     expect(document.querySelector(".busy")).toBeNull();

@@ -80,11 +80,14 @@ export function LibraryScreen(props: LibraryScreenProps) {
   const listEntries = useMemo(() => entriesInOrder(syncedOrder, selectedRefs), [syncedOrder, selectedRefs]);
   const shownRows = useMemo(
     () =>
-      props.filtered.filter(
-        (reference) =>
-          (tagFilter === "" || reference.tags.includes(tagFilter)) &&
-          (statusFilter === "" || reference.reconciliationStatus === statusFilter),
-      ),
+      // Without a filter every searched row is shown: no pass over the library on each edit.
+      tagFilter === "" && statusFilter === ""
+        ? props.filtered
+        : props.filtered.filter(
+            (reference) =>
+              (tagFilter === "" || reference.tags.includes(tagFilter)) &&
+              (statusFilter === "" || reference.reconciliationStatus === statusFilter),
+          ),
     [props.filtered, tagFilter, statusFilter],
   );
   const inTextTemplates = useMemo(() => inTextDefaults(templates), [templates]);

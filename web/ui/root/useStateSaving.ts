@@ -1,14 +1,19 @@
 import { useEffect, useRef } from "react";
 import { saveAppState, type Notify } from "../../store/appState";
-import type { CitationTemplate, Reference, Settings } from "../../store/types";
+import type { AppState, CitationTemplate, Reference, Settings } from "../../store/types";
 
 /** Marked in the page's performance timeline once the first screen after start-up is painted. */
 export const firstScreenMark = "sorvane-first-screen";
 
+// How long a save waits for a frame that does not come (a hidden window draws none).
+const longestWaitMs = 200;
+
 /**
- * Saves the state after every change once the start-up check has ended. The first save only
- * writes back, normalised, what was just read, and serialising a large library is slow, so it
- * waits until the first screen has been painted; a change before then is saved at once.
+ * Saves the state after every change once the start-up check has ended. Serialising a large
+ * library takes the main thread for a while, so a save runs right after the change has been
+ * painted, with the newest state when more changes came meanwhile. A save still waiting when the
+ * page is hidden or unloaded is made at once; one waiting when the root is torn down (a failed
+ * render) is dropped, as nothing is saved after such a failure.
  */
 export function useStateSaving(
   recovered: boolean,
@@ -17,25 +22,49 @@ export function useStateSaving(
   settings: Settings,
   notify: Notify,
 ): void {
-  const startupSaveScheduled = useRef(false);
+  const waiting = useRef<{ state: AppState; notify: Notify } | undefined>(undefined);
+  const cancelWait = useRef<(() => void) | undefined>(undefined);
+  const savedOnce = useRef(false);
+
+  const saveWaiting = useRef(() => {
+    cancelWait.current?.();
+    cancelWait.current = undefined;
+    const save = waiting.current;
+    waiting.current = undefined;
+    if (!save) return;
+    if (!savedOnce.current) {
+      savedOnce.current = true;
+      performance.mark(firstScreenMark);
+    }
+    saveAppState(save.state, save.notify);
+  }).current;
+
   useEffect(() => {
     if (!recovered) return;
-    const save = () => saveAppState({ references, templates, settings }, notify);
-    if (startupSaveScheduled.current) {
-      save();
-      return;
-    }
-    startupSaveScheduled.current = true;
-    let timer: ReturnType<typeof setTimeout> | undefined;
+    waiting.current = { state: { references, templates, settings }, notify };
+    if (cancelWait.current) return;
+    let timer = setTimeout(saveWaiting, longestWaitMs);
     const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => {
-        performance.mark(firstScreenMark);
-        save();
-      }, 0);
+      clearTimeout(timer);
+      timer = setTimeout(saveWaiting, 0);
     });
-    return () => {
+    cancelWait.current = () => {
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [recovered, references, templates, settings, notify]);
+  }, [recovered, references, templates, settings, notify, saveWaiting]);
+
+  useEffect(() => {
+    const saveNow = () => saveWaiting();
+    const saveWhenHidden = () => document.visibilityState === "hidden" && saveWaiting();
+    window.addEventListener("pagehide", saveNow);
+    document.addEventListener("visibilitychange", saveWhenHidden);
+    return () => {
+      window.removeEventListener("pagehide", saveNow);
+      document.removeEventListener("visibilitychange", saveWhenHidden);
+      cancelWait.current?.();
+      cancelWait.current = undefined;
+      waiting.current = undefined;
+    };
+  }, [saveWaiting]);
 }

@@ -1,0 +1,206 @@
+// @vitest-environment jsdom
+// The document row as a real SQLite file (the system's library, reached through python3 as the
+// end-to-end tests do) holds it after edits, failures, restarts and another program's writes.
+import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterEach, beforeEach, expect, it } from "vitest";
+import { createStateRowWriter } from "./databaseMirror";
+import { createReference } from "./reference";
+import { createDefaultAppState } from "./stateDocument";
+import { createStateSerializer } from "./stateSerializer";
+import type { AppState, Reference } from "./types";
+
+const runSql = `
+import json, sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("CREATE TABLE IF NOT EXISTS app_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+for line in sys.stdin:
+    request = json.loads(line)
+    named = {str(i + 1): v for i, v in enumerate(request["values"])}
+    cursor = db.execute(request["query"], named)
+    print(json.dumps(cursor.fetchall() if request["select"] else cursor.rowcount), flush=True)
+`;
+
+let folder: string;
+let python: ChildProcessWithoutNullStreams;
+let answers: Array<(line: string) => void> = [];
+
+/** Runs one statement on the file: the rows of a select, else the number of rows it changed. */
+function sql(query: string, values: unknown[] = [], select = false): Promise<unknown> {
+  return new Promise((resolve) => {
+    answers.push((line) => resolve(JSON.parse(line)));
+    python.stdin.write(`${JSON.stringify({ query, values, select })}\n`);
+  });
+}
+
+const storedRows = async () => Object.fromEntries((await sql("SELECT key, value FROM app_settings", [], true)) as Array<[string, string]>);
+
+interface Bridge {
+  statements: Array<{ query: string; values: unknown[] }>;
+  /** The next statement fails: before it runs, or after it ran with its answer lost. */
+  failNext?: "before" | "after";
+}
+
+function installBridge(): Bridge {
+  const bridge: Bridge = { statements: [] };
+  window.__SORVANE_BRIDGE__ = {
+    invoke: async (command, args) => {
+      if (command !== "plugin:sql|execute") return "sqlite:sorvane.db";
+      const { query, values } = args as { query: string; values: unknown[] };
+      bridge.statements.push({ query, values });
+      const failure = bridge.failNext;
+      bridge.failNext = undefined;
+      if (failure === "before") throw "database is locked";
+      const rowsAffected = await sql(query, values);
+      if (failure === "after") throw "the answer was lost";
+      return { rowsAffected, lastInsertId: 0 };
+    },
+  };
+  return bridge;
+}
+
+beforeEach(() => {
+  folder = mkdtempSync(join(tmpdir(), "sorvane-rows-"));
+  python = spawn("python3", ["-c", runSql, join(folder, "sorvane.db")]);
+  answers = [];
+  let received = "";
+  python.stdout.setEncoding("utf8").on("data", (chunk: string) => {
+    received += chunk;
+    for (let end = received.indexOf("\n"); end >= 0; end = received.indexOf("\n")) {
+      answers.shift()?.(received.slice(0, end));
+      received = received.slice(end + 1);
+    }
+  });
+  python.stderr.setEncoding("utf8").on("data", (text: string) => console.error(text));
+});
+afterEach(async () => {
+  delete window.__SORVANE_BRIDGE__;
+  python.stdin.end();
+  await new Promise((done) => python.once("close", done));
+  rmSync(folder, { recursive: true, force: true });
+});
+
+// Titles with characters outside the basic plane: offsets into the stored text count them as one.
+const entry = (index: number): Reference => ({ ...createReference(), id: `id-${index}`, title: `𠮷野家の研究 ${index}` });
+const library = (count: number): AppState => ({ ...createDefaultAppState(), references: Array.from({ length: count }, (_, i) => entry(i)) });
+const withMemo = (state: AppState, index: number, memo: string): AppState => ({
+  ...state,
+  references: state.references.map((reference, i) => (i === index ? { ...reference, memo } : reference)),
+});
+
+type Step =
+  | { edit: (state: AppState) => AppState }
+  | { fail: "before" | "after"; edit: (state: AppState) => AppState }
+  | { restart: true }
+  | { otherProgram: (rows: Record<string, string>) => Array<[string, string]> };
+
+it.each<[string, Step[]]>([
+  [
+    "edits in the first, middle and last block, growing and shrinking the text",
+    [
+      { edit: (s) => withMemo(s, 5, "𩸽と𠀋、長いメモ".repeat(20)) },
+      { edit: (s) => withMemo(s, 300, "中") },
+      { edit: (s) => withMemo(s, 599, "末尾🙂") },
+      { edit: (s) => withMemo(s, 5, "") },
+      { edit: (s) => ({ ...s, settings: { ...s.settings, ocrMode: "off" } }) },
+    ],
+  ],
+  [
+    "entries added first, removed in the middle, and every entry removed",
+    [
+      { edit: (s) => ({ ...s, references: [entry(1000), ...s.references] }) },
+      { edit: (s) => ({ ...s, references: s.references.filter((_, i) => i !== 280) }) },
+      { edit: (s) => ({ ...s, references: [] }) },
+      { edit: (s) => ({ ...s, references: [entry(2000)] }) },
+    ],
+  ],
+  [
+    "a statement that fails before it runs, and one that ran but whose answer was lost",
+    [
+      { fail: "before", edit: (s) => withMemo(s, 10, "一") },
+      { edit: (s) => withMemo(s, 400, "二") },
+      { fail: "after", edit: (s) => withMemo(s, 10, "三𠮷") },
+      { edit: (s) => withMemo(s, 590, "四") },
+    ],
+  ],
+  [
+    "a restart of the program between edits",
+    [{ edit: (s) => withMemo(s, 300, "前") }, { restart: true }, { edit: (s) => withMemo(s, 310, "後") }, { edit: (s) => withMemo(s, 320, "次") }],
+  ],
+  [
+    "another program writing a document of the same length and revision in between",
+    [
+      { edit: (s) => withMemo(s, 300, "あ") },
+      { otherProgram: (rows) => [["application_state", rows.application_state.replace("あ", "い")], ["application_state_writer", "another"]] },
+      { edit: (s) => withMemo(s, 10, "う") },
+    ],
+  ],
+  [
+    "an older program writing the document without naming itself",
+    [
+      { edit: (s) => withMemo(s, 300, "あ") },
+      { otherProgram: (rows) => [["application_state", rows.application_state.replace("あ", "いい")], ["application_state_revision", "99"]] },
+      { edit: (s) => withMemo(s, 10, "う") },
+    ],
+  ],
+  ["the rows deleted in between", [{ edit: (s) => withMemo(s, 1, "あ") }, { otherProgram: () => [] }, { edit: (s) => withMemo(s, 2, "い") }]],
+])("the row holds the whole document after %s", async (_, steps) => {
+  const bridge = installBridge();
+  const serialize = createStateSerializer();
+  let write = createStateRowWriter();
+  let state = library(600);
+  let revision = 1;
+  const save = async () => {
+    const { text, pieces } = serialize(state);
+    await write({ text, pieces, revision, keptLocally: true });
+    return text;
+  };
+  let expected = await save();
+  for (const step of steps) {
+    if ("restart" in step) {
+      write = createStateRowWriter();
+      continue;
+    }
+    if ("otherProgram" in step) {
+      const replaced = step.otherProgram(await storedRows());
+      if (replaced.length === 0) await sql("DELETE FROM app_settings WHERE key LIKE 'application_state%'");
+      for (const [key, value] of replaced) await sql("UPDATE app_settings SET value = $1 WHERE key = $2", [value, key]);
+      continue;
+    }
+    state = step.edit(state);
+    revision++;
+    if ("fail" in step) {
+      bridge.failNext = step.fail;
+      await expect(save()).rejects.toBeTruthy();
+      if (step.fail === "before") continue;
+    } else {
+      expected = await save();
+    }
+    const rows = await storedRows();
+    expect(rows.application_state).toBe(step && "fail" in step ? serialize(state).text : expected);
+    expect(rows.application_state_revision).toBe(String(revision));
+  }
+  expect((await storedRows()).application_state).toBe(expected);
+  expect(JSON.parse(expected).references).toEqual(state.references);
+});
+
+it("sends only the block that changed, and the whole document on a program's first run", async () => {
+  const bridge = installBridge();
+  const serialize = createStateSerializer();
+  const write = createStateRowWriter();
+  const initial = library(600);
+  let state = initial;
+  const save = (revision: number) => write({ ...serialize(state), revision, keptLocally: true });
+  await save(1);
+  state = withMemo(state, 300, "ここだけ");
+  await save(2);
+  // The second run's one statement changed the rows: no whole write followed it.
+  expect(bridge.statements).toHaveLength(2);
+  const [first, second] = bridge.statements;
+  expect(first.values).toContain(JSON.stringify({ references: initial.references, templates: initial.templates, settings: initial.settings }));
+  expect(second.query).toMatch(/^UPDATE app_settings/);
+  const sent = second.values.filter((value): value is string => typeof value === "string" && value.includes("研究"));
+  expect(sent).toEqual([`,${state.references.slice(256, 512).map((reference) => JSON.stringify(reference)).join(",")}`]);
+});

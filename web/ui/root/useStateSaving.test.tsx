@@ -1,0 +1,85 @@
+// @vitest-environment jsdom
+import { act, cleanup, renderHook } from "@testing-library/react";
+import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { defaultSettings } from "../../store/appState";
+import type { Reference } from "../../store/types";
+import { entry } from "../testing/fixtures";
+import { useStateSaving } from "./useStateSaving";
+
+const saveAppState = vi.hoisted(() => vi.fn());
+vi.mock("../../store/appState", async (importOriginal) => ({ ...(await importOriginal<object>()), saveAppState }));
+
+let frames: FrameRequestCallback[] = [];
+const paint = () =>
+  act(() => {
+    const due = frames;
+    frames = [];
+    due.forEach((callback) => callback(performance.now()));
+    vi.advanceTimersByTime(0);
+  });
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  frames = [];
+  vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+  vi.stubGlobal("cancelAnimationFrame", (id: number) => delete frames[id - 1]);
+  saveAppState.mockClear();
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+const notify = () => {};
+function renderSaving(references: Reference[]) {
+  return renderHook(({ refs }) => useStateSaving(true, refs, [], defaultSettings, notify), { initialProps: { refs: references } });
+}
+const savedTitles = () => saveAppState.mock.calls.map(([state]) => state.references.map((r: Reference) => r.title));
+
+it("saves after the change is painted, once, with the newest of the changes made before", () => {
+  const view = renderSaving([entry({ title: "一" })]);
+  view.rerender({ refs: [entry({ title: "二" })] });
+  view.rerender({ refs: [entry({ title: "三" })] });
+  expect(saveAppState).not.toHaveBeenCalled();
+  paint();
+  expect(savedTitles()).toEqual([["三"]]);
+  view.rerender({ refs: [entry({ title: "四" })] });
+  paint();
+  expect(savedTitles()).toEqual([["三"], ["四"]]);
+});
+
+it.each([
+  ["the page is unloaded", () => window.dispatchEvent(new Event("pagehide"))],
+  [
+    "the window is hidden",
+    () => {
+      Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+      delete (document as { visibilityState?: string }).visibilityState;
+    },
+  ],
+])("saves a waiting change at once when %s, and not again at the next frame", (_, hide) => {
+  renderSaving([entry({ title: "一" })]);
+  act(hide);
+  expect(savedTitles()).toEqual([["一"]]);
+  paint();
+  expect(saveAppState).toHaveBeenCalledTimes(1);
+});
+
+it("saves within a short wait when no frame comes", () => {
+  renderSaving([entry({ title: "一" })]);
+  act(() => vi.advanceTimersByTime(199));
+  expect(saveAppState).not.toHaveBeenCalled();
+  act(() => vi.advanceTimersByTime(1));
+  expect(savedTitles()).toEqual([["一"]]);
+});
+
+it("drops a waiting save when the root is torn down", () => {
+  const view = renderSaving([entry({ title: "一" })]);
+  view.unmount();
+  paint();
+  act(() => vi.advanceTimersByTime(1000));
+  window.dispatchEvent(new Event("pagehide"));
+  expect(saveAppState).not.toHaveBeenCalled();
+});
