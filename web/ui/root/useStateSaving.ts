@@ -5,10 +5,14 @@ import type { CitationTemplate, Reference, Settings } from "../../store/types";
 /** Marked in the page's performance timeline once the first screen after start-up is painted. */
 export const firstScreenMark = "sorvane-first-screen";
 
+// Long enough for the first keystrokes in the search field to find the page free.
+const startupWriteBackDelayMs = 1000;
+
 /**
  * Saves the state after every change once the start-up check has ended. The first save only
  * writes back, normalised, what was just read, and serialising a large library is slow, so it
- * waits until the first screen has been painted; a change before then is saved at once.
+ * waits until a moment after the first screen has been painted; a change before then is saved at
+ * once.
  */
 export function useStateSaving(
   recovered: boolean,
@@ -30,7 +34,7 @@ export function useStateSaving(
     const frame = requestAnimationFrame(() => {
       timer = setTimeout(() => {
         performance.mark(firstScreenMark);
-        save();
+        timer = setTimeout(save, startupWriteBackDelayMs);
       }, 0);
     });
     return () => {
