@@ -421,7 +421,9 @@ for (const count of sizes) {
     }
 
     if (phases.has("scroll")) {
-      const step = count >= 100000 ? 4000 : 1600;
+      // Every stretch is wider than the view, so each frame renders a whole new set of rows either way;
+      // a larger one keeps the largest library's run within the driver's five-minute wait.
+      const step = count >= 100000 ? 12000 : 1600;
       const scroll = await app.executeAsync(timeScrollThrough, step);
       console.log(`${label}: scrolling top to bottom, ${step} px a frame (${scroll.frames} frames, ${(scroll.height / 1e6).toFixed(2)} Mpx), frame time p95\t${ms(scroll.p95)}\tbudget 20 ms; blank stretches after ${scroll.stops} stops: ${scroll.blank}`);
     }
