@@ -283,7 +283,7 @@ function processStartedAt(pid) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(1)} ms`;
 
-// The same host showing an empty page: from exec to its load event.
+// The same host showing an empty page without a driver: from exec to its load event.
 function emptyPageStartUp() {
   const folders = freshFolders();
   const args = ["--profile", folders.profile, "--config", folders.config, "--start-page", "about:blank", "--report-load"];
@@ -305,6 +305,26 @@ function emptyPageStartUp() {
       });
     });
   });
+}
+
+// The same host showing an empty page, started by the driver as the library's start-ups are: from
+// exec to the page's load event. The driver's own session set-up is in both figures.
+async function emptyPageStartUpUnderDriver() {
+  const folders = freshFolders();
+  try {
+    const app = await launchApp({ folders, extraArgs: ["--start-page", "about:blank"], ready: () => document.readyState === "complete" });
+    try {
+      const loadedAt = await app.execute(() => {
+        const navigation = performance.getEntriesByType("navigation")[0];
+        return performance.timeOrigin + (navigation?.loadEventEnd || 0);
+      });
+      return loadedAt - processStartedAt(hostProcessId(folders));
+    } finally {
+      await app.quit();
+    }
+  } finally {
+    folders.remove();
+  }
 }
 
 // From the host's exec to the library's first screen painted with its rows, the start-up check
@@ -369,9 +389,16 @@ async function withLibrary(count, body) {
 }
 
 const emptyRuns = [];
-for (let run = 0; run < (phases.has("startup") ? runs : 0); run++) emptyRuns.push(await emptyPageStartUp());
-const emptyPage = median(emptyRuns);
-if (phases.has("startup")) console.log(`empty-page start-up (median of ${runs})\t${ms(emptyPage)}\tthe same host loading about:blank`);
+const emptyDriverRuns = [];
+for (let run = 0; run < (phases.has("startup") ? runs : 0); run++) {
+  emptyRuns.push(await emptyPageStartUp());
+  emptyDriverRuns.push(await emptyPageStartUpUnderDriver());
+}
+const emptyPage = median(emptyDriverRuns);
+if (phases.has("startup")) {
+  console.log(`empty-page start-up under the driver (median of ${runs})\t${ms(emptyPage)}\tthe same host loading about:blank, started as the library runs are`);
+  console.log(`empty-page start-up without a driver (median of ${runs})\t${ms(median(emptyRuns))}\tthe same host loading about:blank, started directly`);
+}
 
 let baselineMemory;
 for (const count of sizes) {
@@ -394,7 +421,9 @@ for (const count of sizes) {
     }
 
     if (phases.has("scroll")) {
-      const step = count >= 100000 ? 4000 : 1600;
+      // Every stretch is wider than the view, so each frame renders a whole new set of rows either way;
+      // a larger one keeps the largest library's run within the driver's five-minute wait.
+      const step = count >= 100000 ? 12000 : 1600;
       const scroll = await app.executeAsync(timeScrollThrough, step);
       console.log(`${label}: scrolling top to bottom, ${step} px a frame (${scroll.frames} frames, ${(scroll.height / 1e6).toFixed(2)} Mpx), frame time p95\t${ms(scroll.p95)}\tbudget 20 ms; blank stretches after ${scroll.stops} stops: ${scroll.blank}`);
     }
@@ -432,5 +461,5 @@ for (const count of sizes) {
   const shown = median(startUps.map((s) => s.shown));
   const typed = median(startUps.map((s) => s.typed));
   const budget = count >= 20000 ? "2×" : count >= 5000 ? "1.3×" : "none";
-  console.log(`${label}: start-up to the first rows shown (median of ${startUps.length})\t${ms(shown)}\t${(shown / emptyPage).toFixed(2)}× the empty page (${ms(emptyPage)}), budget ${budget}; search keystroke on screen at ${ms(typed)} (${ms(median(startUps.map((s) => s.keystroke)))} after the first screen)`);
+  console.log(`${label}: start-up to the first rows shown (median of ${startUps.length})\t${ms(shown)}\t${(shown / emptyPage).toFixed(2)}× the empty page (${ms(emptyPage)}), budget ${budget}; search keystroke on screen at ${ms(typed)} = ${(typed / emptyPage).toFixed(2)}× (${ms(median(startUps.map((s) => s.keystroke)))} after the first screen)`);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "external_open.h"
+#include "json_text.h"
 #include "folder_access.h"
 #include "fs_facility.h"
 #include "main_loop.h"
@@ -22,7 +23,7 @@ struct Facilities {
 
 namespace {
 
-std::string json_text(const nlohmann::json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+using bridge::json_text;
 
 std::string text_arg(const nlohmann::json& args, const char* name) {
   if (!args.is_object() || !args.contains(name) || !args[name].is_string()) {

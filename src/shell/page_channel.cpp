@@ -29,20 +29,18 @@ std::string text_property(JSCValue* object, const char* name) {
 }
 
 // Delivers one answer to the page's promise; the reply and its script context are kept alive
-// until then, whichever thread finishes the call.
+// until then, whichever thread finishes the call. A result travels as its JSON text, which the page
+// parses once: a result of many megabytes (a large library's stored document) is not parsed here
+// into values only to be copied across and turned back into text.
 bridge::Resolver resolver_for(WebKitScriptMessageReply* reply, JSCContext* context) {
   webkit_script_message_reply_ref(reply);
   g_object_ref(context);
   auto deliver = [reply, context](bridge::Outcome outcome) {
     post_to_main([reply, context, outcome = std::move(outcome)] {
       if (outcome.ok) {
-        JSCValue* value = jsc_value_new_from_json(context, outcome.payload.c_str());
-        if (value) {
-          webkit_script_message_reply_return_value(reply, value);
-          g_object_unref(value);
-        } else {
-          webkit_script_message_reply_return_error_message(reply, "the host sent an unreadable answer");
-        }
+        JSCValue* value = jsc_value_new_string(context, outcome.payload.c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
       } else {
         webkit_script_message_reply_return_error_message(reply, outcome.payload.c_str());
       }

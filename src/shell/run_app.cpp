@@ -1,6 +1,7 @@
 #include "run_app.h"
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <webkit2/webkit2.h>
 
@@ -106,6 +107,11 @@ void allow_automation(Host& host) {
 int run_app(const HostOptions& options) {
   // A peer closing a connection mid-write must end that request, not the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // A saved library crosses the bridge as texts of many megabytes, parsed and answered on several
+  // threads. Left to itself the allocator raises its mapping threshold after the first such text
+  // is freed and then keeps every later one in its arenas for good; a fixed threshold hands each
+  // large buffer back to the system when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // The host lives as long as the process: tasks still running at exit end with it.
   Host* host = nullptr;
   try {

@@ -77,10 +77,12 @@ async function startDriver() {
   }
 }
 
-// Starts the test host under WebDriver and waits until the interface has loaded. On a loaded
-// machine the driver now and then gives up on the browser's first connection ("session not
-// created"); such a start is tried again with a new driver.
-export async function launchApp({ folders, extraArgs = [] }) {
+const interfaceLoaded = () => document.readyState === "complete" && location.protocol === "sorvane:";
+
+// Starts the test host under WebDriver and waits until the page is ready (by default: the interface
+// has loaded). On a loaded machine the driver now and then gives up on the browser's first
+// connection ("session not created"); such a start is tried again with a new driver.
+export async function launchApp({ folders, extraArgs = [], ready = interfaceLoaded }) {
   const args = ["--automation", "--profile", folders.profile, "--config", folders.config, "--downloads", folders.downloads, ...extraArgs];
   for (let attempt = 1; ; attempt++) {
     const { driver, base } = await startDriver();
@@ -89,7 +91,7 @@ export async function launchApp({ folders, extraArgs = [] }) {
         capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: testHostBinary(), args } } },
       });
       const app = new App(base, session.sessionId, driver);
-      await app.waitFor(() => document.readyState === "complete" && location.protocol === "sorvane:");
+      await app.waitFor(ready);
       return app;
     } catch (error) {
       await stopDriver(driver);

@@ -15,6 +15,8 @@ export const bibliographySortOrders: ReadonlyArray<readonly [BibliographySortOrd
 
 const japaneseCollator = new Intl.Collator("ja", { numeric: true, sensitivity: "base" });
 const englishCollator = new Intl.Collator("en", { numeric: true, sensitivity: "base" });
+// As `localeCompare(other, "ja")` compares.
+const initialOrderCollator = new Intl.Collator("ja");
 
 function authorKey(reference: Reference): string {
   const first = reference.authors[0];
@@ -64,10 +66,12 @@ function comparisonFor(sortOrder: BibliographySortOrder, references: readonly Re
 
 /** Ids of the selected entries, by author key with the default "ja" comparison; ties keep library order. */
 export function initialBibliographyOrder(references: readonly Reference[]): string[] {
+  // One collator and each key worked out once: the list is built whenever the library screen opens.
   return references
     .filter((reference) => reference.citeSelected)
-    .sort((a, b) => authorKey(a).localeCompare(authorKey(b), "ja"))
-    .map((reference) => reference.id);
+    .map((reference) => ({ id: reference.id, key: authorKey(reference) }))
+    .sort((a, b) => initialOrderCollator.compare(a.key, b.key))
+    .map((entry) => entry.id);
 }
 
 /**

@@ -80,11 +80,11 @@ beforeEach(() => {
 afterEach(cleanup);
 
 describe("App frame", () => {
-  it("saves the normalised document once the first screen is painted", async () => {
+  it("saves the normalised document a moment after the first screen is painted", async () => {
     seed([{ ...entry({ id: "x" }), tags: undefined } as unknown as Reference]);
     render(<App />);
     expect(saved().references[0].tags).toBeUndefined();
-    await waitFor(() => expect(saved().references[0].tags).toEqual([]));
+    await waitFor(() => expect(saved().references[0].tags).toEqual([]), { timeout: 4000 });
     expect((await savedAfterPaint()).templates.map((t) => t.id)).toEqual(["jp", "apa", "min", "cite", "cite-page"]);
   });
 
@@ -320,7 +320,7 @@ describe("start-up inside the host", () => {
     await act(async () => answer(mirrored));
     expect(document.querySelector(".busy")).toBeNull();
     expect(screen.getByText("データベース")).toBeTruthy();
-    await waitFor(() => expect(persistence.saveAppState).toHaveBeenCalled());
+    await waitFor(() => expect(persistence.saveAppState).toHaveBeenCalled(), { timeout: 4000 });
     expect(persistence.saveAppState.mock.calls[0][0].references[0].id).toBe("db");
   });
 

@@ -24,8 +24,15 @@ function acceptDrag(event: DragEvent) {
   event.preventDefault();
 }
 
+// The database copy is asked for while the first screen renders, not after it has been painted.
+function loadAndStartRecovery() {
+  const state = loadAppState();
+  if (hostBridge() !== undefined) void recoverFromMirror();
+  return state;
+}
+
 export function App() {
-  const [initialState] = useState(loadAppState);
+  const [initialState] = useState(loadAndStartRecovery);
   const [references, setRefs] = useState<Reference[]>(initialState.references);
   const [templates, setTemplates] = useState<CitationTemplate[]>(initialState.templates);
   const [settings, setSettings] = useState<Settings>(initialState.settings);

@@ -5,14 +5,27 @@
   if (location.protocol !== "sorvane:" || location.host !== "localhost" || window.top !== window) return;
   const pending = new Map();
   let lastId = 0;
+  const settleWithJson = (call, text) => {
+    let value;
+    try {
+      value = JSON.parse(text);
+    } catch {
+      call.reject("the host sent an unreadable answer");
+      return;
+    }
+    call.resolve(value);
+  };
+  // "<id> v<JSON text of the value>" or "<id> e<error message>".
   document.addEventListener("sorvane-answer", (event) => {
     if (typeof event.detail !== "string") return;
-    const { id, ok, value, error } = JSON.parse(event.detail);
+    const space = event.detail.indexOf(" ");
+    const id = Number(event.detail.slice(0, space));
     const call = pending.get(id);
-    if (!call) return;
+    if (space < 0 || !call) return;
     pending.delete(id);
-    if (ok) call.resolve(value);
-    else call.reject(error);
+    const text = event.detail.slice(space + 2);
+    if (event.detail[space + 1] === "v") settleWithJson(call, text);
+    else call.reject(text);
   });
   const invoke = (command, args = {}) =>
     new Promise((resolve, reject) => {

@@ -1,18 +1,20 @@
 // Runs in the host's own script world, in the top frame only: the one script that holds the
 // host's message channel. It carries the interface's calls to the host, with the address of
 // this document, and the answers back, and does nothing in a document of another origin.
+// An answer is "<id> v<JSON text of the value>" or "<id> e<error message>": the host's JSON text
+// is passed on as it came, never parsed and written again here.
 (() => {
   if (location.protocol !== "sorvane:" || location.host !== "localhost") return;
   const channel = window.webkit.messageHandlers.sorvane;
-  const answer = (id, outcome) =>
-    document.dispatchEvent(new CustomEvent("sorvane-answer", { detail: JSON.stringify({ id, ...outcome }) }));
+  const answer = (id, kind, text) =>
+    document.dispatchEvent(new CustomEvent("sorvane-answer", { detail: `${id} ${kind}${text}` }));
   document.addEventListener("sorvane-call", (event) => {
     if (typeof event.detail !== "string") return;
     const space = event.detail.indexOf(" ");
     const id = Number(event.detail.slice(0, space));
     channel.postMessage({ page: location.href, call: event.detail.slice(space + 1) }).then(
-      (value) => answer(id, { ok: true, value }),
-      (error) => answer(id, { ok: false, error: typeof error === "string" ? error : (error && error.message) || String(error) }),
+      (json) => (typeof json === "string" ? answer(id, "v", json) : answer(id, "e", "the host sent an unreadable answer")),
+      (error) => answer(id, "e", typeof error === "string" ? error : (error && error.message) || String(error)),
     );
   });
 })();

@@ -67,12 +67,36 @@ it.each([
   expect(saveAppState).toHaveBeenCalledTimes(1);
 });
 
-it("saves within a short wait when no frame comes", () => {
-  renderSaving([entry({ title: "一" })]);
-  act(() => vi.advanceTimersByTime(199));
+it("saves a change within a short wait when no frame comes, and the start-up write-back a second later", () => {
+  const view = renderSaving([entry({ title: "一" })]);
+  act(() => vi.advanceTimersByTime(1199));
   expect(saveAppState).not.toHaveBeenCalled();
   act(() => vi.advanceTimersByTime(1));
   expect(savedTitles()).toEqual([["一"]]);
+  view.rerender({ refs: [entry({ title: "二" })] });
+  act(() => vi.advanceTimersByTime(199));
+  expect(savedTitles()).toEqual([["一"]]);
+  act(() => vi.advanceTimersByTime(1));
+  expect(savedTitles()).toEqual([["一"], ["二"]]);
+});
+
+it("writes back what start-up read a second after the first frame, unless a change comes first", () => {
+  const quiet = renderSaving([entry({ title: "一" })]);
+  paint();
+  act(() => vi.advanceTimersByTime(999));
+  expect(saveAppState).not.toHaveBeenCalled();
+  act(() => vi.advanceTimersByTime(1));
+  expect(savedTitles()).toEqual([["一"]]);
+  quiet.unmount();
+  saveAppState.mockClear();
+
+  const edited = renderSaving([entry({ title: "一" })]);
+  paint();
+  edited.rerender({ refs: [entry({ title: "二" })] });
+  paint();
+  expect(savedTitles()).toEqual([["二"]]);
+  act(() => vi.advanceTimersByTime(2000));
+  expect(savedTitles()).toEqual([["二"]]);
 });
 
 it("drops a waiting save when the root is torn down", () => {

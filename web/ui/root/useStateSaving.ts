@@ -7,13 +7,16 @@ export const firstScreenMark = "sorvane-first-screen";
 
 // How long a save waits for a frame that does not come (a hidden window draws none).
 const longestWaitMs = 200;
+// Long enough for the first keystrokes in the search field to find the page free.
+const startupWriteBackDelayMs = 1000;
 
 /**
  * Saves the state after every change once the start-up check has ended. Serialising a large
  * library takes the main thread for a while, so a save runs right after the change has been
- * painted, with the newest state when more changes came meanwhile. A save still waiting when the
- * page is hidden or unloaded is made at once; one waiting when the root is torn down (a failed
- * render) is dropped, as nothing is saved after such a failure.
+ * painted, with the newest state when more changes came meanwhile. The first save only writes
+ * back, normalised, what was just read, so it waits a moment longer; a change replaces it at once.
+ * A save still waiting when the page is hidden or unloaded is made at once; one waiting when the
+ * root is torn down (a failed render) is dropped, as nothing is saved after such a failure.
  */
 export function useStateSaving(
   recovered: boolean,
@@ -25,6 +28,14 @@ export function useStateSaving(
   const waiting = useRef<{ state: AppState; notify: Notify } | undefined>(undefined);
   const cancelWait = useRef<(() => void) | undefined>(undefined);
   const savedOnce = useRef(false);
+  const firstScreenMarked = useRef(false);
+  const waitingIsWriteBack = useRef(false);
+
+  const markFirstScreen = useRef(() => {
+    if (firstScreenMarked.current) return;
+    firstScreenMarked.current = true;
+    performance.mark(firstScreenMark);
+  }).current;
 
   const saveWaiting = useRef(() => {
     cancelWait.current?.();
@@ -32,21 +43,26 @@ export function useStateSaving(
     const save = waiting.current;
     waiting.current = undefined;
     if (!save) return;
-    if (!savedOnce.current) {
-      savedOnce.current = true;
-      performance.mark(firstScreenMark);
-    }
+    savedOnce.current = true;
+    markFirstScreen();
     saveAppState(save.state, save.notify);
   }).current;
 
   useEffect(() => {
     if (!recovered) return;
+    const writeBack = !savedOnce.current && !waiting.current;
     waiting.current = { state: { references, templates, settings }, notify };
-    if (cancelWait.current) return;
-    let timer = setTimeout(saveWaiting, longestWaitMs);
+    if (cancelWait.current && !waitingIsWriteBack.current) return;
+    cancelWait.current?.();
+    waitingIsWriteBack.current = writeBack;
+    let timer = setTimeout(saveWaiting, longestWaitMs + (writeBack ? startupWriteBackDelayMs : 0));
     const frame = requestAnimationFrame(() => {
       clearTimeout(timer);
-      timer = setTimeout(saveWaiting, 0);
+      timer = setTimeout(() => {
+        markFirstScreen();
+        if (writeBack) timer = setTimeout(saveWaiting, startupWriteBackDelayMs);
+        else saveWaiting();
+      }, 0);
     });
     cancelWait.current = () => {
       cancelAnimationFrame(frame);
