@@ -109,7 +109,7 @@ FolderAccess::WriteStart FolderAccess::begin_write(std::string_view id, std::str
     return {{}, "フォルダーを開けませんでした: " + std::string(std::strerror(errno))};
   }
   std::string error;
-  auto file = FileReplacement::start(dir_fd, std::string(name), error);
+  auto file = FileReplacement::reserve(dir_fd, std::string(name), error);
   close(dir_fd);
   if (!file) return {{}, error};
 
@@ -129,29 +129,22 @@ std::shared_ptr<FolderAccess::OpenWrite> FolderAccess::open_write(std::string_vi
   return found == writes_.end() ? nullptr : found->second;
 }
 
-std::string FolderAccess::append(std::string_view write_id, std::string_view bytes) {
+std::optional<std::filesystem::path> FolderAccess::temporary_path(std::string_view write_id) const {
   const auto write = open_write(write_id);
-  if (!write) return kWriteGone;
-  std::string failure;
-  {
-    std::lock_guard lock(write->mutex);
-    if (!write->file) return kWriteGone;
-    failure = write->file->append(bytes);
-    if (failure.empty()) return {};
-    write->file.reset();
-  }
-  abort(write_id);
-  return failure;
+  if (!write) return std::nullopt;
+  std::lock_guard lock(write->mutex);
+  if (!write->file) return std::nullopt;
+  return write->target.parent_path() / write->file->temporary_name();
 }
 
-std::string FolderAccess::commit(std::string_view write_id) {
+std::string FolderAccess::commit(std::string_view write_id, std::uint64_t size) {
   const auto write = open_write(write_id);
   if (!write) return kWriteGone;
   std::string failure;
   {
     std::lock_guard lock(write->mutex);
     if (!write->file) return kWriteGone;
-    failure = write->file->commit();
+    failure = write->file->commit_written(size);
     write->file.reset();
   }
   abort(write_id);

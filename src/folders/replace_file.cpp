@@ -14,9 +14,16 @@ namespace {
 
 std::string system_error(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-std::string temporary_name(const std::string& name) {
+// Unguessable, so nothing else holds the name before the content goes there.
+std::string new_temporary_name(const std::string& name) {
   std::random_device random;
-  return "." + name + "." + std::to_string(random()) + ".tmp";
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string id;
+  for (int i = 0; i < 4; ++i) {
+    const auto word = random();
+    for (int shift = 28; shift >= 0; shift -= 4) id += kDigits[(word >> shift) & 15];
+  }
+  return "." + name + "." + id + ".tmp";
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -31,7 +38,8 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::unique_ptr<FileReplacement> FileReplacement::start(int dir_fd, const std::string& name, std::string& error) {
+std::unique_ptr<FileReplacement> FileReplacement::prepare(int dir_fd, const std::string& name, bool create,
+                                                          std::string& error) {
   const auto fail = [&error](std::string text) {
     error = std::move(text);
     return nullptr;
@@ -47,18 +55,29 @@ std::unique_ptr<FileReplacement> FileReplacement::start(int dir_fd, const std::s
   }
   const int own_dir = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
   if (own_dir < 0) return fail(system_error("フォルダーを開けませんでした"));
-  std::string temporary = temporary_name(name);
-  const int fd = openat(own_dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) {
-    error = system_error("一時ファイルを作れませんでした");
-    ::close(own_dir);
-    return nullptr;
+  std::string temporary = new_temporary_name(name);
+  int fd = -1;
+  if (create) {
+    fd = openat(own_dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      error = system_error("一時ファイルを作れませんでした");
+      ::close(own_dir);
+      return nullptr;
+    }
   }
-  return std::unique_ptr<FileReplacement>(new FileReplacement(own_dir, fd, name, std::move(temporary)));
+  return std::unique_ptr<FileReplacement>(new FileReplacement(own_dir, fd, name, std::move(temporary), mode));
 }
 
-FileReplacement::FileReplacement(int dir_fd, int fd, std::string name, std::string temporary)
-    : dir_fd_(dir_fd), fd_(fd), name_(std::move(name)), temporary_(std::move(temporary)) {}
+std::unique_ptr<FileReplacement> FileReplacement::start(int dir_fd, const std::string& name, std::string& error) {
+  return prepare(dir_fd, name, true, error);
+}
+
+std::unique_ptr<FileReplacement> FileReplacement::reserve(int dir_fd, const std::string& name, std::string& error) {
+  return prepare(dir_fd, name, false, error);
+}
+
+FileReplacement::FileReplacement(int dir_fd, int fd, std::string name, std::string temporary, mode_t mode)
+    : dir_fd_(dir_fd), fd_(fd), name_(std::move(name)), temporary_(std::move(temporary)), mode_(mode) {}
 
 FileReplacement::~FileReplacement() {
   discard();
@@ -66,14 +85,15 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::discard() {
-  if (fd_ < 0) return;
-  ::close(fd_);
+  if (!open_) return;
+  open_ = false;
+  if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   unlinkat(dir_fd_, temporary_.c_str(), 0);
 }
 
 std::string FileReplacement::append(std::string_view bytes) {
-  if (failed_ || fd_ < 0) return "書き込みは既に終わっています";
+  if (failed_ || !open_ || fd_ < 0) return "書き込みは既に終わっています";
   if (write_all(fd_, bytes)) return {};
   failed_ = true;
   std::string failure = system_error("ファイルを書き込めませんでした");
@@ -82,11 +102,12 @@ std::string FileReplacement::append(std::string_view bytes) {
 }
 
 std::string FileReplacement::commit() {
-  if (failed_ || fd_ < 0) return "書き込みは既に終わっています";
+  if (failed_ || !open_ || fd_ < 0) return "書き込みは既に終わっています";
   std::string failure;
   if (fsync(fd_) != 0) failure = system_error("ファイルを書き込めませんでした");
   if (::close(fd_) != 0 && failure.empty()) failure = system_error("ファイルを書き込めませんでした");
   fd_ = -1;
+  open_ = false;
   // renameat replaces whatever entry holds the name, a link planted meanwhile included, without following it.
   if (failure.empty() && renameat(dir_fd_, temporary_.c_str(), dir_fd_, name_.c_str()) != 0) {
     failure = system_error("ファイルを置き換えられませんでした");
@@ -98,6 +119,26 @@ std::string FileReplacement::commit() {
   }
   fsync(dir_fd_);  // the rename is durable once the directory is
   return {};
+}
+
+std::string FileReplacement::commit_written(std::uint64_t expected_size) {
+  if (failed_ || !open_ || fd_ >= 0) return "書き込みは既に終わっています";
+  const auto fail = [this](std::string text) {
+    failed_ = true;
+    discard();
+    return text;
+  };
+  fd_ = openat(dir_fd_, temporary_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat written {};
+  if (fd_ < 0 || fstat(fd_, &written) != 0 || !S_ISREG(written.st_mode)) {
+    return fail("一時ファイルがなくなったか別のものに置き換えられたため書き込みをやめました");
+  }
+  if (static_cast<std::uint64_t>(written.st_size) != expected_size) {
+    return fail("ファイルが途中までしか書き込まれませんでした（" + std::to_string(written.st_size) + " / " +
+                std::to_string(expected_size) + " バイト）");
+  }
+  fchmod(fd_, mode_);  // the writer chose its own permissions; the old file's stay
+  return commit();
 }
 
 std::string replace_file(int dir_fd, const std::string& name, std::string_view bytes) {
