@@ -108,6 +108,8 @@ FolderAccess::WriteStart FolderAccess::begin_write(std::string_view id, std::str
     if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return {{}, "フォルダーが見つかりません: " + folder->string()};
     return {{}, "フォルダーを開けませんでした: " + std::string(std::strerror(errno))};
   }
+  // An hour untouched: no live write pauses that long, not even the flush of a large archive.
+  remove_stale_temporaries(dir_fd, std::string(name), std::chrono::hours(1));
   std::string error;
   auto file = FileReplacement::reserve(dir_fd, std::string(name), error);
   close(dir_fd);

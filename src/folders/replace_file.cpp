@@ -1,5 +1,6 @@
 #include "replace_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,13 @@ std::string new_temporary_name(const std::string& name) {
     for (int shift = 28; shift >= 0; shift -= 4) id += kDigits[(word >> shift) & 15];
   }
   return "." + name + "." + id + ".tmp";
+}
+
+bool is_temporary_of(std::string_view entry, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  if (!entry.starts_with(prefix) || !entry.ends_with(".tmp")) return false;
+  const std::string_view id = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+  return !id.empty() && id.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -139,6 +147,24 @@ std::string FileReplacement::commit_written(std::uint64_t expected_size) {
   }
   fchmod(fd_, mode_);  // the writer chose its own permissions; the old file's stay
   return commit();
+}
+
+void remove_stale_temporaries(int dir_fd, const std::string& name, std::chrono::seconds age) {
+  const int listing = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return;
+  }
+  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  while (const dirent* entry = readdir(dir)) {
+    if (!is_temporary_of(entry->d_name, name)) continue;
+    struct stat info {};
+    if (fstatat(listing, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (now - info.st_mtime >= age.count()) unlinkat(listing, entry->d_name, 0);
+  }
+  closedir(dir);
 }
 
 std::string replace_file(int dir_fd, const std::string& name, std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,11 @@ class FileReplacement {
   bool open_ = true;  // until committed or discarded
   bool failed_ = false;
 };
+
+// Removes the temporary files of `name` that a writer which died (a crash, a killed program) left
+// in the directory, once nothing touched them for `age`: a write still going on in another
+// running program keeps its file. Only plain files named as this class names them are removed.
+void remove_stale_temporaries(int dir_fd, const std::string& name, std::chrono::seconds age);
 
 // The whole content in one step, for small files. Returns an error text, empty on success.
 std::string replace_file(int dir_fd, const std::string& name, std::string_view bytes);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -276,6 +277,27 @@ TEST_F(FolderAccessTest, AnUnfinishedWriteLeavesTheOldContentAndNoTemporaryFile)
   // A write id the host never gave out (or a guess) reaches no file.
   EXPECT_EQ(access.temporary_path("ffffffffffffffffffffffffffffffff"), std::nullopt);
   EXPECT_EQ(access.commit("ffffffffffffffffffffffffffffffff", 0), "この書き込みは既に終わっています");
+}
+
+TEST_F(FolderAccessTest, TemporaryFilesLeftByADeadWriterGoWithTheNextWriteOfTheFile) {
+  FolderAccess access(config_);
+  const std::string id = access.grant(backups_);
+  const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  const auto age = [&](const std::string& name) {
+    write(backups_ / name, "left behind");
+    fs::last_write_time(backups_ / name, two_hours_ago);
+  };
+  age(".auto.zip.1275362039.tmp");                          // an earlier version's name
+  age(".auto.zip.810b5a2ea509ee23aa4a8bda5c269031.tmp");    // this version's
+  write(backups_ / ".auto.zip.00ff00ff00ff00ff.tmp", "a write going on in another running program");
+  age(".other.zip.1275362039.tmp");                         // another file's
+  age(".auto.zip.notes.tmp");                               // not a name the host gives
+  age(".auto.zip..tmp");
+  fs::create_symlink(elsewhere_ / "precious.txt", backups_ / ".auto.zip.1234.tmp");
+
+  ASSERT_EQ(write_file(access, id, "auto.zip", "zip"), "");
+  EXPECT_EQ(names_in(backups_), (std::vector<std::string>{".auto.zip..tmp", ".auto.zip.00ff00ff00ff00ff.tmp", ".auto.zip.1234.tmp",
+                                                           ".auto.zip.notes.tmp", ".other.zip.1275362039.tmp", "auto.zip"}));
 }
 
 }  // namespace
