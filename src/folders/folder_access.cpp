@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 
 #include "replace_file.h"
@@ -27,17 +26,6 @@ std::string printable(std::string_view name) {
   std::string text;
   for (const char c : name) text += c == '\0' ? std::string("\\0") : std::string(1, c);
   return text;
-}
-
-std::string random_id() {
-  std::random_device random;
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string id;
-  for (int i = 0; i < 4; ++i) {
-    const auto word = random();
-    for (int shift = 28; shift >= 0; shift -= 4) id += kDigits[(word >> shift) & 15];
-  }
-  return id;
 }
 
 }  // namespace
@@ -61,7 +49,7 @@ std::string FolderAccess::grant(const std::filesystem::path& chosen) {
       return id;
     }
   }
-  const std::string id = random_id();
+  const std::string id = random_hex_id();
   updated[id] = real;
   save_folder_list(config_dir_, updated);
   folders_ = std::move(updated);
@@ -118,7 +106,7 @@ FolderAccess::WriteStart FolderAccess::begin_write(std::string_view id, std::str
   auto write = std::make_shared<OpenWrite>();
   write->target = *folder / std::string(name);
   write->file = std::move(file);
-  const std::string write_id = random_id();
+  const std::string write_id = random_hex_id();
   std::lock_guard lock(mutex_);
   std::erase_if(writes_, [&](const auto& open) { return open.second->target == write->target; });
   writes_[write_id] = std::move(write);

@@ -16,16 +16,7 @@ namespace {
 std::string system_error(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 // Unguessable, so nothing else holds the name before the content goes there.
-std::string new_temporary_name(const std::string& name) {
-  std::random_device random;
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string id;
-  for (int i = 0; i < 4; ++i) {
-    const auto word = random();
-    for (int shift = 28; shift >= 0; shift -= 4) id += kDigits[(word >> shift) & 15];
-  }
-  return "." + name + "." + id + ".tmp";
-}
+std::string new_temporary_name(const std::string& name) { return "." + name + "." + random_hex_id() + ".tmp"; }
 
 bool is_temporary_of(std::string_view entry, const std::string& name) {
   const std::string prefix = "." + name + ".";
@@ -45,6 +36,17 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string random_hex_id() {
+  std::random_device random;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string id;
+  for (int i = 0; i < 4; ++i) {
+    const auto word = random();
+    for (int shift = 28; shift >= 0; shift -= 4) id += kDigits[(word >> shift) & 15];
+  }
+  return id;
+}
 
 std::unique_ptr<FileReplacement> FileReplacement::prepare(int dir_fd, const std::string& name, bool create,
                                                           std::string& error) {

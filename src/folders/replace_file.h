@@ -53,6 +53,9 @@ class FileReplacement {
   bool failed_ = false;
 };
 
+// 128 random bits as 32 hexadecimal digits: names and ids nobody can guess.
+std::string random_hex_id();
+
 // Removes the temporary files of `name` that a writer which died (a crash, a killed program) left
 // in the directory, once nothing touched them for `age`: a write still going on in another
 // running program keeps its file. Only plain files named as this class names them are removed.
