@@ -298,16 +298,19 @@ try {
   row("automatic backup after a memo edit: peak extra resident memory", `${edit.extraMb.toFixed(0)} MB`, "host and web view processes");
   row("automatic backup after a memo edit: longest stall of the page's thread", `${editStall.toFixed(0)} ms`, "typing stays smooth under 50 ms");
 
-  // The folder copy alone, through the page's folder layer and the host.
-  const copy = await withPeakMemory(host(), false, () => app.executeAsync(copyLatestIntoFolder, "bench-copy.zip"));
+  // The folder copy alone, through the page's folder layer and the host. The bytes move in the web
+  // view's network process, a child of the host, so the host is measured with and without its children.
+  const copy = await withPeakMemory(host(), true, () =>
+    withPeakMemory(host(), false, () => app.executeAsync(copyLatestIntoFolder, "bench-copy.zip")),
+  );
   const cp = timeOf(`cp ${autoBackupName} cp-copy.zip`, backupFolder);
   const cpSync = timeOf(`sh -c "cp ${autoBackupName} cp-sync.zip && sync cp-sync.zip"`, backupFolder);
   row(
-    `folder copy of a ${(copy.result.bytes / 1e6).toFixed(0)} MB archive (temporary file, fsync, rename)`,
-    s(copy.result.ms),
+    `folder copy of a ${(copy.result.result.bytes / 1e6).toFixed(0)} MB archive (temporary file, fsync, rename)`,
+    s(copy.result.result.ms),
     `cp ${cp.seconds.toFixed(2)} s, cp and fsync ${cpSync.seconds.toFixed(2)} s`,
   );
-  row("folder copy: peak extra host memory", `${copy.extraMb.toFixed(0)} MB`, "host process alone");
+  row("folder copy: peak extra host memory", `${copy.result.extraMb.toFixed(0)} MB`, `host process alone; with its web view processes ${copy.extraMb.toFixed(0)} MB`);
   rmSync(join(backupFolder, "cp-copy.zip"));
   rmSync(join(backupFolder, "cp-sync.zip"));
 

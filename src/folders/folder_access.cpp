@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 
 #include "replace_file.h"
@@ -27,17 +26,6 @@ std::string printable(std::string_view name) {
   std::string text;
   for (const char c : name) text += c == '\0' ? std::string("\\0") : std::string(1, c);
   return text;
-}
-
-std::string random_id() {
-  std::random_device random;
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string id;
-  for (int i = 0; i < 4; ++i) {
-    const auto word = random();
-    for (int shift = 28; shift >= 0; shift -= 4) id += kDigits[(word >> shift) & 15];
-  }
-  return id;
 }
 
 }  // namespace
@@ -61,7 +49,7 @@ std::string FolderAccess::grant(const std::filesystem::path& chosen) {
       return id;
     }
   }
-  const std::string id = random_id();
+  const std::string id = random_hex_id();
   updated[id] = real;
   save_folder_list(config_dir_, updated);
   folders_ = std::move(updated);
@@ -108,15 +96,17 @@ FolderAccess::WriteStart FolderAccess::begin_write(std::string_view id, std::str
     if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return {{}, "フォルダーが見つかりません: " + folder->string()};
     return {{}, "フォルダーを開けませんでした: " + std::string(std::strerror(errno))};
   }
+  // An hour untouched: no live write pauses that long, not even the flush of a large archive.
+  remove_stale_temporaries(dir_fd, std::string(name), std::chrono::hours(1));
   std::string error;
-  auto file = FileReplacement::start(dir_fd, std::string(name), error);
+  auto file = FileReplacement::reserve(dir_fd, std::string(name), error);
   close(dir_fd);
   if (!file) return {{}, error};
 
   auto write = std::make_shared<OpenWrite>();
   write->target = *folder / std::string(name);
   write->file = std::move(file);
-  const std::string write_id = random_id();
+  const std::string write_id = random_hex_id();
   std::lock_guard lock(mutex_);
   std::erase_if(writes_, [&](const auto& open) { return open.second->target == write->target; });
   writes_[write_id] = std::move(write);
@@ -129,29 +119,22 @@ std::shared_ptr<FolderAccess::OpenWrite> FolderAccess::open_write(std::string_vi
   return found == writes_.end() ? nullptr : found->second;
 }
 
-std::string FolderAccess::append(std::string_view write_id, std::string_view bytes) {
+std::optional<std::filesystem::path> FolderAccess::temporary_path(std::string_view write_id) const {
   const auto write = open_write(write_id);
-  if (!write) return kWriteGone;
-  std::string failure;
-  {
-    std::lock_guard lock(write->mutex);
-    if (!write->file) return kWriteGone;
-    failure = write->file->append(bytes);
-    if (failure.empty()) return {};
-    write->file.reset();
-  }
-  abort(write_id);
-  return failure;
+  if (!write) return std::nullopt;
+  std::lock_guard lock(write->mutex);
+  if (!write->file) return std::nullopt;
+  return write->target.parent_path() / write->file->temporary_name();
 }
 
-std::string FolderAccess::commit(std::string_view write_id) {
+std::string FolderAccess::commit(std::string_view write_id, std::uint64_t size) {
   const auto write = open_write(write_id);
   if (!write) return kWriteGone;
   std::string failure;
   {
     std::lock_guard lock(write->mutex);
     if (!write->file) return kWriteGone;
-    failure = write->file->commit();
+    failure = write->file->commit_written(size);
     write->file.reset();
   }
   abort(write_id);

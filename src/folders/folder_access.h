@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,16 +34,19 @@ class FolderAccess {
     std::string error;     // empty on success
   };
 
-  // Starts replacing <folder>/<name> as a whole, its content given piece by piece to append() and
-  // put in place by commit() (temporary file in the same folder, fsync, rename over it), so a
-  // failed, aborted or interrupted write leaves the old content. Refuses names that are empty, ".",
-  // or hold "/", "\", ".." or NUL, and a name that is a symbolic link. A new write of the same file
-  // ends one still open (left behind by a page that went away).
+  // Starts replacing <folder>/<name> as a whole: a temporary file in the same folder, filled by a
+  // writer through temporary_path() and put in place by commit() (fsync, rename over the old file),
+  // so a failed, aborted or interrupted write leaves the old content. Refuses names that are
+  // empty, ".", or hold "/", "\", ".." or NUL, and a name that is a symbolic link. A new write of
+  // the same file ends one still open (left behind by a page that went away).
   WriteStart begin_write(std::string_view id, std::string_view name);
 
-  // Each returns an error text, empty on success; after an error the write is over.
-  std::string append(std::string_view write_id, std::string_view bytes);
-  std::string commit(std::string_view write_id);
+  // Where the content of an open write goes; nothing for a write id that is unknown or over.
+  std::optional<std::filesystem::path> temporary_path(std::string_view write_id) const;
+
+  // Puts the temporary file in place once it holds exactly `size` bytes. Returns an error text,
+  // empty on success; either way the write is over.
+  std::string commit(std::string_view write_id, std::uint64_t size);
 
   void abort(std::string_view write_id);
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +21,10 @@ class FileReplacement {
   // plain file name. Sets `error` (and returns null) when the temporary file cannot be made.
   static std::unique_ptr<FileReplacement> start(int dir_fd, const std::string& name, std::string& error);
 
+  // The same, but the temporary file is only named, not made: a writer of another process makes
+  // and fills it by that name (temporary_name()), and commit_written() puts it in place.
+  static std::unique_ptr<FileReplacement> reserve(int dir_fd, const std::string& name, std::string& error);
+
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -25,16 +33,33 @@ class FileReplacement {
   std::string append(std::string_view bytes);
   std::string commit();
 
+  const std::string& temporary_name() const { return temporary_; }
+
+  // commit() of a reserved replacement: refused unless the name holds a plain file (never a link)
+  // of `expected_size` bytes, so a writer that stopped short never replaces the old content.
+  std::string commit_written(std::uint64_t expected_size);
+
  private:
-  FileReplacement(int dir_fd, int fd, std::string name, std::string temporary);
+  static std::unique_ptr<FileReplacement> prepare(int dir_fd, const std::string& name, bool create, std::string& error);
+  FileReplacement(int dir_fd, int fd, std::string name, std::string temporary, mode_t mode);
   void discard();
 
   int dir_fd_;
   int fd_;
   std::string name_;
   std::string temporary_;
+  mode_t mode_;
+  bool open_ = true;  // until committed or discarded
   bool failed_ = false;
 };
+
+// 128 random bits as 32 hexadecimal digits: names and ids nobody can guess.
+std::string random_hex_id();
+
+// Removes the temporary files of `name` that a writer which died (a crash, a killed program) left
+// in the directory, once nothing touched them for `age`: a write still going on in another
+// running program keeps its file. Only plain files named as this class names them are removed.
+void remove_stale_temporaries(int dir_fd, const std::string& name, std::chrono::seconds age);
 
 // The whole content in one step, for small files. Returns an error text, empty on success.
 std::string replace_file(int dir_fd, const std::string& name, std::string_view bytes);

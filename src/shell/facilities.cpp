@@ -5,9 +5,12 @@
 
 #include <string>
 
+#include "app_config.h"
+#include "copy_source_rule.h"
 #include "external_open.h"
 #include "json_text.h"
 #include "folder_access.h"
+#include "folder_copy.h"
 #include "fs_facility.h"
 #include "main_loop.h"
 #include "shell_open_rule.h"
@@ -123,31 +126,48 @@ nlohmann::json folder_write_step(folders::FolderAccess& access, const nlohmann::
     if (!started.error.empty()) throw std::runtime_error(started.error);
     return started.write_id;
   }
-  const std::string write_id = text_arg(args, "writeId");
-  std::string failure;
-  if (step == "append") {
-    const std::string encoded = text_arg(args, "base64");
-    gsize size = 0;
-    guchar* bytes = g_base64_decode(encoded.c_str(), &size);
-    failure = access.append(write_id, std::string_view(reinterpret_cast<char*>(bytes), size));
-    g_free(bytes);
-  } else if (step == "commit") {
-    failure = access.commit(write_id);
-  } else if (step == "abort") {
-    access.abort(write_id);
-  } else {
-    throw std::runtime_error("unknown write step `" + step + "`");
-  }
-  if (!failure.empty()) throw std::runtime_error(failure);
+  if (step != "abort") throw std::runtime_error("unknown write step `" + step + "`");
+  access.abort(text_arg(args, "writeId"));
   return true;
 }
 
+// "copy" fills an open write from an object address of the page and puts it in place. The write
+// id, given only to this page by "open", names the one temporary file the copy may fill.
+void copy_into_write(folders::FolderAccess& access, bridge::AsyncRuntime& runtime, WebKitWebView* view,
+                     std::shared_ptr<bridge::Invocation> call) {
+  std::string write_id;
+  std::string address;
+  try {
+    write_id = text_arg(call->args, "writeId");
+    address = text_arg(call->args, "url");
+    if (!call->args.contains("size") || !call->args["size"].is_number_unsigned()) throw std::runtime_error("a byte count `size` is required");
+  } catch (const std::exception& error) {
+    return call->resolver.reject(error.what());
+  }
+  const auto size = call->args["size"].get<std::uint64_t>();
+  if (!facilities::may_copy_from(address, kPrivateOrigin)) return call->resolver.reject("このアドレスからはフォルダーにコピーできません");
+  const auto temporary = access.temporary_path(write_id);
+  if (!temporary) return call->resolver.reject("この書き込みは既に終わっています");
+  if (!view) return call->resolver.reject("the window is not open");
+  download_into(view, address, *temporary, [&access, &runtime, call, write_id, size](std::string failure) {
+    if (!failure.empty()) {
+      access.abort(write_id);
+      return call->resolver.reject(failure);
+    }
+    runtime.spawn([&access, call, write_id, size] {
+      const std::string failure = access.commit(write_id, size);  // fsync and rename: off the GTK thread
+      if (failure.empty()) return call->resolver.resolve_json("true");
+      call->resolver.reject(failure);
+    });
+  });
+}
+
 void register_folders(bridge::CommandBridge& commands, bridge::AsyncRuntime& runtime, folders::FolderAccess& access,
-                      const HostOptions& options, std::function<GtkWindow*()> parent) {
+                      const HostOptions& options, std::function<MainWindow()> main_window) {
   const auto folder_choice = options.folder_choice;
-  commands.register_facility("plugin:folders|choose", [&access, parent, folder_choice](bridge::Invocation call) {
+  commands.register_facility("plugin:folders|choose", [&access, main_window, folder_choice](bridge::Invocation call) {
     const std::string chosen = folder_choice ? folder_choice->string()
-                                             : choose_path(parent(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "バックアップ先フォルダーを選択");
+                                             : choose_path(main_window().window, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "バックアップ先フォルダーを選択");
     if (chosen.empty()) return call.resolver.reject("cancelled");
     try {
       const std::string id = access.grant(chosen);
@@ -163,11 +183,13 @@ void register_folders(bridge::CommandBridge& commands, bridge::AsyncRuntime& run
       call.resolver.reject(error.what());
     }
   });
-  // A file is written in steps: "open" gives a write id, "append" adds a piece (base64), "commit"
-  // puts the whole in place, "abort" drops it. Pieces are a few MiB, so the host never holds a whole
-  // archive.
-  commands.register_facility("plugin:folders|write", [&access, &runtime](bridge::Invocation call) {
+  // A file is written in steps: "open" gives a write id, "copy" fills it from the page's object
+  // address and puts it in place, "abort" drops it. The bytes never pass through the bridge.
+  commands.register_facility("plugin:folders|write", [&access, &runtime, main_window](bridge::Invocation call) {
     auto shared = std::make_shared<bridge::Invocation>(std::move(call));
+    if (shared->args.is_object() && shared->args.value("step", "") == "copy") {
+      return copy_into_write(access, runtime, main_window().view, shared);
+    }
     runtime.spawn([shared, &access] {
       try {
         shared->resolver.resolve_json(json_text(folder_write_step(access, shared->args)));
@@ -181,17 +203,17 @@ void register_folders(bridge::CommandBridge& commands, bridge::AsyncRuntime& run
 }  // namespace
 
 std::shared_ptr<Facilities> register_facilities(bridge::CommandBridge& commands, bridge::AsyncRuntime& runtime,
-                                                const HostOptions& options, std::function<GtkWindow*()> parent_window) {
+                                                const HostOptions& options, std::function<MainWindow()> main_window) {
   auto state = std::shared_ptr<Facilities>(new Facilities{
       facilities::FsFacility({options.config_dir, options.profile_dir}),
       sql::SqlBridge(options.config_dir, {{sql::kDatabaseUrl, sql::application_migrations()}}),
       folders::FolderAccess(options.config_dir),
   });
-  register_dialog(commands, parent_window);
+  register_dialog(commands, [main_window] { return main_window().window; });
   register_fs(commands, runtime, state->fs);
   register_shell_open(commands, options.open_log);
   register_sql(commands, state->sql);
-  register_folders(commands, runtime, state->folders, options, parent_window);
+  register_folders(commands, runtime, state->folders, options, main_window);
   return state;
 }
 

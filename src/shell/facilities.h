@@ -8,6 +8,7 @@
 #include "async_runtime.h"
 #include "command_bridge.h"
 #include "host_options.h"
+#include "main_window.h"
 
 namespace sorvane::shell {
 
@@ -16,6 +17,6 @@ namespace sorvane::shell {
 // directory picker. The returned object owns their state for the life of the process.
 struct Facilities;
 std::shared_ptr<Facilities> register_facilities(bridge::CommandBridge& commands, bridge::AsyncRuntime& runtime,
-                                                const HostOptions& options, std::function<GtkWindow*()> parent_window);
+                                                const HostOptions& options, std::function<MainWindow()> main_window);
 
 }  // namespace sorvane::shell

@@ -9,6 +9,7 @@
 #include "app_config.h"
 #include "embedded_assets.h"
 #include "external_open.h"
+#include "folder_copy.h"
 #include "navigation_rule.h"
 #include "page_channel.h"
 #include "page_scripts.h"
@@ -150,6 +151,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  if (is_folder_copy(download)) return;
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), data);
 }
 

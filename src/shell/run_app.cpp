@@ -121,7 +121,7 @@ int run_app(const HostOptions& options) {
         kPrivateOrigin, bridge::main_window_permissions(),
         [host, api_get](bridge::Invocation& invocation) { return bridge::dispatch_command(invocation, host->runtime, api_get); });
     host->facilities = register_facilities(*host->commands, host->runtime, host->options,
-                                           [host] { return host->main.window; });
+                                           [host] { return host->main; });
   } catch (const std::exception& error) {
     return startup_failure(error.what());
   }

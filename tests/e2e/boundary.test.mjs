@@ -1,7 +1,7 @@
 // The command bridge answers the interface's own top document only: not a page in the PDF
 // viewer, not a frame of another origin; and neither window leaves the private origin.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -127,6 +127,32 @@ describe("the command bridge and navigation boundary", () => {
       const db = await window.__SORVANE_BRIDGE__.invoke("plugin:sql|load", { db: "sqlite:sorvane.db" });
       await window.__SORVANE_BRIDGE__.invoke("plugin:sql|execute", { db, query: "DELETE FROM app_settings WHERE key = 'probe'", values: [] });
     });
+  });
+
+  test("a folder copy takes only a write the host opened and an object address of the page itself", async () => {
+    const outcomes = await app.executeAsync(async () => {
+      const bridge = window.__SORVANE_BRIDGE__;
+      const { id } = await bridge.invoke("plugin:folders|choose", {});
+      const own = URL.createObjectURL(new Blob(["forged"]));
+      const writeId = await bridge.invoke("plugin:folders|write", { step: "open", id, name: "copy.zip" });
+      const attempts = [
+        { writeId: "ffffffffffffffffffffffffffffffff", url: own, size: 6 },
+        { writeId, url: "file:///etc/hostname", size: 1 },
+        { writeId, url: "sorvane://localhost/index.html", size: 1 },
+        { writeId, url: own.replace("sorvane://localhost", "sorvane://localhost.example"), size: 6 },
+      ];
+      const seen = [];
+      for (const args of attempts) {
+        seen.push(await bridge.invoke("plugin:folders|write", { step: "copy", ...args }).then(() => "copied", String));
+      }
+      await bridge.invoke("plugin:folders|write", { step: "abort", writeId });
+      return seen;
+    });
+    assert.deepEqual(outcomes, [
+      "この書き込みは既に終わっています",
+      ...Array(3).fill("このアドレスからはフォルダーにコピーできません"),
+    ]);
+    assert.deepEqual(readdirSync(chosenFolder), []);
   });
 
   test("a frame of another origin is not loaded, and an opaque-origin frame gets no answer", async () => {

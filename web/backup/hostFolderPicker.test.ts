@@ -4,7 +4,13 @@ import { IDBFactory } from "fake-indexeddb";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 // The page script the desktop host injects before the interface's own scripts.
 import pickerScript from "../../src/folders/page/folder_picker.js?raw";
-import { autoBackupFileName, chooseBackupFolder, getBackupFolderName, writeAutoBackupToFolder } from "../store/fileStore";
+import {
+  autoBackupFileName,
+  chooseBackupFolder,
+  folderNotWritableMessage,
+  getBackupFolderName,
+  writeAutoBackupToFolder,
+} from "../store/fileStore";
 
 
 type Invoke = (command: string, args: Record<string, unknown>) => Promise<unknown>;
@@ -33,17 +39,26 @@ const page = window as unknown as PickerWindow;
 interface OpenWrite {
   id: string;
   name: string;
-  pieces: string[];
 }
 
+/** The page's object addresses, which jsdom does not make itself. */
+const objects = new Map<string, Blob>();
+let lastObject = 0;
+Object.assign(URL, {
+  createObjectURL: (blob: Blob) => {
+    const address = `blob:sorvane://localhost/${++lastObject}`;
+    objects.set(address, blob);
+    return address;
+  },
+  revokeObjectURL: (address: string) => objects.delete(address),
+});
+
 /**
- * A host that knows one folder and keeps what was written into it once committed; `failAppend`
- * makes that append fail as a full disk would. `written` holds every committed file, `pieceSizes`
- * the size of every piece the page sent.
+ * A host that knows one folder and keeps what was copied into it from the page's object address;
+ * `failCopy` makes the copy fail as a full disk would. `written` holds every file put in place.
  */
-function fakeHost(options: { choose?: () => Promise<unknown>; failAppend?: number } = {}) {
+function fakeHost(options: { choose?: () => Promise<unknown>; failCopy?: boolean } = {}) {
   const written: Array<{ id: string; name: string; bytes: string }> = [];
-  const pieceSizes: number[] = [];
   const open = new Map<string, OpenWrite>();
   const aborted: string[] = [];
   const invoke = vi.fn<Invoke>(async (command, args) => {
@@ -58,30 +73,29 @@ function fakeHost(options: { choose?: () => Promise<unknown>; failAppend?: numbe
         throw new Error(`Command ${command} not found`);
     }
   });
-  function writeStep(args: Record<string, unknown>): unknown {
+  async function writeStep(args: Record<string, unknown>): Promise<unknown> {
     const write = open.get(String(args.writeId));
     switch (args.step) {
       case "open":
-        open.set(`w-${open.size}`, { id: String(args.id), name: String(args.name), pieces: [] });
+        open.set(`w-${open.size}`, { id: String(args.id), name: String(args.name) });
         return `w-${open.size - 1}`;
-      case "append": {
-        // jsdom's own atob is far too slow for pieces of megabytes.
-        const piece = Buffer.from(String(args.base64), "base64").toString("latin1");
-        pieceSizes.push(piece.length);
-        if (pieceSizes.length === options.failAppend) throw "ファイルを書き込めませんでした: No space left on device";
-        write!.pieces.push(piece);
+      case "copy": {
+        const source = objects.get(String(args.url));
+        if (!write || !source) throw "この書き込みは既に終わっています";
+        if (options.failCopy) throw "フォルダーへのコピーに失敗しました: No space left on device";
+        const bytes = Buffer.from(await source.arrayBuffer());
+        if (bytes.length !== args.size) throw "ファイルが途中までしか書き込まれませんでした";
+        written.push({ id: write.id, name: write.name, bytes: bytes.toString("latin1") });
+        open.delete(String(args.writeId));
         return true;
       }
-      case "commit":
-        written.push({ id: write!.id, name: write!.name, bytes: write!.pieces.join("") });
-        return true;
       case "abort":
         aborted.push(String(args.writeId));
         return true;
     }
     throw new Error(`unknown step ${String(args.step)}`);
   }
-  return { invoke, written, pieceSizes, aborted };
+  return { invoke, written, aborted };
 }
 
 function loadPicker(host: ReturnType<typeof fakeHost>, existingPicker?: PickerWindow["showDirectoryPicker"]) {
@@ -141,28 +155,32 @@ describe("writing into the folder", () => {
     expect(host.written).toHaveLength(1);
   });
 
-  it("sends a large content in pieces of 4 MiB and commits it once", async () => {
+  it("hands a large content over as one object address and lets go of it afterwards", async () => {
     const host = fakeHost();
     loadPicker(host);
     const folder = await page.showDirectoryPicker!();
     const writable = await (await folder.getFileHandle("big.zip", { create: true })).createWritable();
     const content = new Uint8Array(9 * 1024 * 1024).map((_, i) => i % 251);
-    await writable.write(new Blob([content]));
+    await writable.write(new Blob([content.subarray(0, 5)]));
+    await writable.write(new Blob([content.subarray(5)]));
     await writable.close();
-    expect(host.pieceSizes).toEqual([4 * 1024 * 1024, 4 * 1024 * 1024, 1024 * 1024]);
+    const steps = host.invoke.mock.calls.filter(([command]) => command === "plugin:folders|write").map(([, args]) => args.step);
+    expect(steps).toEqual(["open", "copy"]);
     expect(host.written).toHaveLength(1);
     expect(host.written[0].bytes === Buffer.from(content).toString("latin1")).toBe(true);
+    expect(objects.size).toBe(0);
   });
 
-  it("aborts the write and fails with the host's reason when a piece cannot be written", async () => {
-    const host = fakeHost({ failAppend: 2 });
+  it("aborts the write and fails with the host's reason when the copy fails", async () => {
+    const host = fakeHost({ failCopy: true });
     loadPicker(host);
     const folder = await page.showDirectoryPicker!();
     const writable = await (await folder.getFileHandle("big.zip", { create: true })).createWritable();
-    await writable.write(new Blob([new Uint8Array(9 * 1024 * 1024)]));
-    await expect(writable.close()).rejects.toThrow("ファイルを書き込めませんでした: No space left on device");
+    await writable.write(new Blob([new Uint8Array(1024)]));
+    await expect(writable.close()).rejects.toThrow("フォルダーへのコピーに失敗しました: No space left on device");
     expect(host.written).toEqual([]);
     expect(host.aborted).toEqual(["w-0"]);
+    expect(objects.size).toBe(0);
   });
 
   it.each(["", ".", "..", "../x.zip", "a/b.zip", "a\\b.zip", "x..zip", "nul\u0000.zip"])(
@@ -214,11 +232,12 @@ describe("keeping the folder across restarts", () => {
     expect(host.written).toEqual([{ id: "f-1", name: autoBackupFileName, bytes: "PK zip bytes" }]);
   });
 
-  it("writes nothing into a folder the host no longer grants", async () => {
+  it("writes nothing into a folder the host no longer grants, and says so", async () => {
     const host = fakeHost({ choose: async () => ({ id: "gone", name: "消えたフォルダー" }) });
     loadPicker(host);
+    expect(await writeAutoBackupToFolder(new Blob(["zip"]))).toBe(false);  // none chosen: nothing to say
     await chooseBackupFolder();
-    expect(await writeAutoBackupToFolder(new Blob(["zip"]))).toBe(false);
+    await expect(writeAutoBackupToFolder(new Blob(["zip"]))).rejects.toThrow(folderNotWritableMessage);
     expect(host.written).toEqual([]);
   });
 });

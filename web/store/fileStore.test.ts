@@ -11,6 +11,7 @@ import {
   noFolderPickerMessage,
   saveLatestAutoBackup,
   storePdf,
+  folderNotWritableMessage,
   writeAutoBackupToFolder,
 } from "./fileStore";
 import { saveCompressedEntry } from "./compressedEntries";
@@ -244,15 +245,20 @@ describe("backup folder", () => {
     expect(files.get(autoBackupFileName)).toBe("zip");
   });
 
-  it.each<[string, PermissionState, PermissionState, boolean]>([
-    ["asks when the permission is only promptable", "prompt", "granted", true],
-    ["gives false when the request is denied", "prompt", "denied", false],
-  ])("%s", async (_, query, request, written) => {
+  it("asks when the permission is only promptable", async () => {
     const files = new Map<string, string>();
-    installFolderService({ query, request, files });
+    installFolderService({ query: "prompt", request: "granted", files });
     await chooseBackupFolder();
-    expect(await writeAutoBackupToFolder(new Blob(["zip"]))).toBe(written);
-    expect(files.has(autoBackupFileName)).toBe(written);
+    expect(await writeAutoBackupToFolder(new Blob(["zip"]))).toBe(true);
+    expect(files.get(autoBackupFileName)).toBe("zip");
+  });
+
+  it("fails with the message when the chosen folder is not granted, writing nothing", async () => {
+    const files = new Map<string, string>();
+    installFolderService({ query: "prompt", request: "denied", files });
+    await chooseBackupFolder();
+    await expect(writeAutoBackupToFolder(new Blob(["zip"]))).rejects.toThrow(folderNotWritableMessage);
+    expect(files.size).toBe(0);
   });
 
   it("passes on a refused permission request and a failed write", async () => {

@@ -90,14 +90,20 @@ export async function getBackupFolderName(): Promise<string> {
   return (await loadFolderHandle())?.name ?? "";
 }
 
-/** Writes the ZIP into the chosen folder; false when none is chosen or write permission is not held. */
+export const folderNotWritableMessage =
+  "自動保存フォルダーが見つからないか、書き込みが許可されていません。フォルダーを選び直してください";
+
+/**
+ * Writes the ZIP into the chosen folder; false when none is chosen. A chosen folder that is gone
+ * or no longer granted is a failure: the user still believes the backups land there.
+ */
 export async function writeAutoBackupToFolder(zip: Blob): Promise<boolean> {
   const folder = await loadFolderHandle();
   if (!folder) return false;
   const permissions = folder as unknown as PermissionHandle;
   const descriptor = { mode: "readwrite" } as const;
   if ((await permissions.queryPermission(descriptor)) !== "granted") {
-    if ((await permissions.requestPermission(descriptor)) !== "granted") return false;
+    if ((await permissions.requestPermission(descriptor)) !== "granted") throw new Error(folderNotWritableMessage);
   }
   const file = await folder.getFileHandle(autoBackupFileName, { create: true });
   const writable = await file.createWritable({ keepExistingData: false });

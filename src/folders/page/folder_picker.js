@@ -16,18 +16,6 @@
     return error instanceof Error ? error.message : String(error);
   }
 
-  function toBase64(blob) {
-    return new Promise((resolve, reject) => {
-      const reader = new FileReader();
-      reader.onload = () => {
-        const dataUrl = String(reader.result);
-        resolve(dataUrl.slice(dataUrl.indexOf(",") + 1));
-      };
-      reader.onerror = () => reject(reader.error);
-      reader.readAsDataURL(blob);
-    });
-  }
-
   // The host refuses such names too; failing here keeps the page's error close to its cause.
   function checkFileName(name) {
     if (typeof name !== "string" || name === "" || /[\\/\0]/.test(name) || name === "." || name.includes("..")) {
@@ -35,15 +23,13 @@
     }
   }
 
-  // Pieces of a few MiB: the host never holds a whole archive, and the page never a base64 text of one.
-  const pieceBytes = 4 * 1024 * 1024;
-
   function hostError(error) {
     return error instanceof Error ? error : new Error(errorText(error));
   }
 
-  // Collects what is written and hands it to the host on close, piece by piece into a temporary
-  // file that replaces the file in the folder only once all of it arrived.
+  // Collects what is written and hands it to the host on close as an object address: the host
+  // copies the bytes from there into a temporary file that replaces the file in the folder only
+  // once all of it arrived. No byte passes through a script.
   class FolderWritable {
     #folderId;
     #name;
@@ -69,21 +55,16 @@
       const whole = new Blob(this.#parts);
       this.#parts = [];
       let writeId;
-      let next = null;
+      let address;
       try {
         writeId = await invoke("plugin:folders|write", { step: "open", id: this.#folderId, name: this.#name });
-        // The next piece is read while the host writes the current one.
-        next = toBase64(whole.slice(0, pieceBytes));
-        for (let at = 0; at < whole.size; at += pieceBytes) {
-          const base64 = await next;
-          next = at + pieceBytes < whole.size ? toBase64(whole.slice(at + pieceBytes, at + 2 * pieceBytes)) : null;
-          await invoke("plugin:folders|write", { step: "append", writeId, base64 });
-        }
-        await invoke("plugin:folders|write", { step: "commit", writeId });
+        address = URL.createObjectURL(whole);
+        await invoke("plugin:folders|write", { step: "copy", writeId, url: address, size: whole.size });
       } catch (error) {
-        next?.catch(() => {});
         if (writeId !== undefined) invoke("plugin:folders|write", { step: "abort", writeId }).catch(() => {});
         throw hostError(error);
+      } finally {
+        if (address) URL.revokeObjectURL(address);
       }
     }
 

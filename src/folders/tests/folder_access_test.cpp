@@ -1,7 +1,5 @@
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,16 +29,19 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-// The whole content through the chunked write, in pieces of `piece` bytes; the first failure's text.
-std::string write_file(FolderAccess& access, const std::string& id, std::string_view name, std::string_view bytes,
-                       std::size_t piece = 3) {
+// A writer of another process that fills the temporary file by its name, as the web view does.
+void fill(FolderAccess& access, const std::string& write_id, const std::string& bytes) {
+  const auto temporary = access.temporary_path(write_id);
+  ASSERT_TRUE(temporary.has_value());
+  std::ofstream(*temporary, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The whole content through a write; the first failure's text.
+std::string write_file(FolderAccess& access, const std::string& id, std::string_view name, const std::string& bytes) {
   const auto started = access.begin_write(id, name);
   if (!started.error.empty()) return started.error;
-  for (std::size_t at = 0; at < bytes.size(); at += piece) {
-    const std::string failure = access.append(started.write_id, bytes.substr(at, piece));
-    if (!failure.empty()) return failure;
-  }
-  return access.commit(started.write_id);
+  fill(access, started.write_id, bytes);
+  return access.commit(started.write_id, bytes.size());
 }
 
 // Per test: a configuration directory not made yet, a chosen folder "Backups" and a folder beside it.
@@ -199,38 +200,52 @@ TEST_F(FolderAccessTest, UnknownOrVanishedFoldersAreNotWritten) {
   EXPECT_FALSE(fs::exists(backups_));
 }
 
-// Files may grow no larger than `bytes` while it lives, so a write fails part way.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = signal(SIGXFSZ, SIG_IGN);  // fail the write with EFBIG instead of killing the process
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_handler_;
-};
-
-TEST_F(FolderAccessTest, AFailedWriteLeavesTheOldContent) {
+// What the writer left under the temporary name decides; the old content stays unless it is a
+// plain file of the expected size.
+TEST_F(FolderAccessTest, OnlyAWholeFileInTheTemporaryNameIsPutInPlace) {
   FolderAccess access(config_);
   const std::string id = access.grant(backups_);
   ASSERT_EQ(write_file(access, id, "auto.zip", "old backup"), "");
-  std::string failure;
-  {
-    FileSizeLimit limit(4096);
-    failure = write_file(access, id, "auto.zip", std::string(64 * 1024, 'n'), 8192);
+  write(elsewhere_ / "precious.txt", "keep me");
+  struct Case {
+    const char* what;
+    void (*after_writer)(const fs::path& temporary, const fs::path& elsewhere);
+    std::string failure_starts;
+  };
+  const Case cases[] = {
+      {"the writer stopped short", [](const fs::path& temporary, const fs::path&) { fs::resize_file(temporary, 4); },
+       "ファイルが途中までしか書き込まれませんでした"},
+      {"a link to a file elsewhere put in its place",
+       [](const fs::path& temporary, const fs::path& elsewhere) {
+         fs::remove(temporary);
+         fs::create_symlink(elsewhere / "precious.txt", temporary);
+       },
+       "一時ファイルがなくなったか別のものに置き換えられたため"},
+      {"a folder put in its place",
+       [](const fs::path& temporary, const fs::path&) {
+         fs::remove(temporary);
+         fs::create_directory(temporary);
+       },
+       "一時ファイルがなくなったか別のものに置き換えられたため"},
+      {"the temporary file removed", [](const fs::path& temporary, const fs::path&) { fs::remove(temporary); },
+       "一時ファイルがなくなったか別のものに置き換えられたため"},
+  };
+  const std::string content = "new backup";
+  for (const auto& [what, after_writer, failure_starts] : cases) {
+    const auto started = access.begin_write(id, "auto.zip");
+    fill(access, started.write_id, content);
+    const fs::path temporary = *access.temporary_path(started.write_id);
+    after_writer(temporary, elsewhere_);
+    const std::string failure = access.commit(started.write_id, content.size());
+    EXPECT_TRUE(failure.starts_with(failure_starts)) << what << ": " << failure;
+    EXPECT_EQ(read(backups_ / "auto.zip"), "old backup") << what;
+    EXPECT_EQ(access.temporary_path(started.write_id), std::nullopt) << what;
+    // Nothing is left under the temporary name but a planted folder, which the host never removes.
+    if (fs::is_directory(temporary)) fs::remove(temporary);
+    EXPECT_EQ(names_in(backups_), std::vector<std::string>{"auto.zip"}) << what;
   }
-  EXPECT_TRUE(failure.starts_with("ファイルを書き込めませんでした: ")) << failure;
-  EXPECT_EQ(read(backups_ / "auto.zip"), "old backup");
-  EXPECT_EQ(names_in(backups_), std::vector<std::string>{"auto.zip"});  // no temporary file left behind
+  EXPECT_EQ(read(elsewhere_ / "precious.txt"), "keep me");
+  EXPECT_EQ(names_in(elsewhere_), std::vector<std::string>{"precious.txt"});
 }
 
 TEST_F(FolderAccessTest, AnUnfinishedWriteLeavesTheOldContentAndNoTemporaryFile) {
@@ -239,25 +254,50 @@ TEST_F(FolderAccessTest, AnUnfinishedWriteLeavesTheOldContentAndNoTemporaryFile)
   ASSERT_EQ(write_file(access, id, "auto.zip", "old backup"), "");
 
   const auto aborted = access.begin_write(id, "auto.zip");
-  ASSERT_EQ(access.append(aborted.write_id, "half of a new"), "");
+  fill(access, aborted.write_id, "half of a new");
   EXPECT_EQ(names_in(backups_).size(), 2u);  // the temporary file beside the old one
   access.abort(aborted.write_id);
-  EXPECT_EQ(access.commit(aborted.write_id), "この書き込みは既に終わっています");
+  EXPECT_EQ(access.commit(aborted.write_id, 13), "この書き込みは既に終わっています");
+  EXPECT_EQ(access.temporary_path(aborted.write_id), std::nullopt);
 
   // A page that went away mid-write leaves its write open; the next write of the file ends it.
   const auto abandoned = access.begin_write(id, "auto.zip");
-  ASSERT_EQ(access.append(abandoned.write_id, "never finished"), "");
+  fill(access, abandoned.write_id, "never finished");
   ASSERT_EQ(write_file(access, id, "auto.zip", "new backup"), "");
-  EXPECT_EQ(access.append(abandoned.write_id, "more"), "この書き込みは既に終わっています");
+  EXPECT_EQ(access.temporary_path(abandoned.write_id), std::nullopt);
+  EXPECT_EQ(access.commit(abandoned.write_id, 14), "この書き込みは既に終わっています");
 
   {
     FolderAccess dropped_with_the_host(config_);
     const auto open = dropped_with_the_host.begin_write(id, "auto.zip");
-    ASSERT_EQ(dropped_with_the_host.append(open.write_id, "unfinished"), "");
+    fill(dropped_with_the_host, open.write_id, "unfinished");
   }
   EXPECT_EQ(read(backups_ / "auto.zip"), "new backup");
   EXPECT_EQ(names_in(backups_), std::vector<std::string>{"auto.zip"});
-  EXPECT_EQ(access.append("unknown", "x"), "この書き込みは既に終わっています");
+  // A write id the host never gave out (or a guess) reaches no file.
+  EXPECT_EQ(access.temporary_path("ffffffffffffffffffffffffffffffff"), std::nullopt);
+  EXPECT_EQ(access.commit("ffffffffffffffffffffffffffffffff", 0), "この書き込みは既に終わっています");
+}
+
+TEST_F(FolderAccessTest, TemporaryFilesLeftByADeadWriterGoWithTheNextWriteOfTheFile) {
+  FolderAccess access(config_);
+  const std::string id = access.grant(backups_);
+  const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  const auto age = [&](const std::string& name) {
+    write(backups_ / name, "left behind");
+    fs::last_write_time(backups_ / name, two_hours_ago);
+  };
+  age(".auto.zip.1275362039.tmp");                          // an earlier version's name
+  age(".auto.zip.810b5a2ea509ee23aa4a8bda5c269031.tmp");    // this version's
+  write(backups_ / ".auto.zip.00ff00ff00ff00ff.tmp", "a write going on in another running program");
+  age(".other.zip.1275362039.tmp");                         // another file's
+  age(".auto.zip.notes.tmp");                               // not a name the host gives
+  age(".auto.zip..tmp");
+  fs::create_symlink(elsewhere_ / "precious.txt", backups_ / ".auto.zip.1234.tmp");
+
+  ASSERT_EQ(write_file(access, id, "auto.zip", "zip"), "");
+  EXPECT_EQ(names_in(backups_), (std::vector<std::string>{".auto.zip..tmp", ".auto.zip.00ff00ff00ff00ff.tmp", ".auto.zip.1234.tmp",
+                                                           ".auto.zip.notes.tmp", ".other.zip.1275362039.tmp", "auto.zip"}));
 }
 
 }  // namespace
