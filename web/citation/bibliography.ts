@@ -15,6 +15,8 @@ export const bibliographySortOrders: ReadonlyArray<readonly [BibliographySortOrd
 
 const japaneseCollator = new Intl.Collator("ja", { numeric: true, sensitivity: "base" });
 const englishCollator = new Intl.Collator("en", { numeric: true, sensitivity: "base" });
+// Orders as `localeCompare(other, "ja")` does, without building a collator for every comparison.
+const defaultJapaneseCollator = new Intl.Collator("ja");
 
 function authorKey(reference: Reference): string {
   const first = reference.authors[0];
@@ -66,7 +68,7 @@ function comparisonFor(sortOrder: BibliographySortOrder, references: readonly Re
 export function initialBibliographyOrder(references: readonly Reference[]): string[] {
   return references
     .filter((reference) => reference.citeSelected)
-    .sort((a, b) => authorKey(a).localeCompare(authorKey(b), "ja"))
+    .sort((a, b) => defaultJapaneseCollator.compare(authorKey(a), authorKey(b)))
     .map((reference) => reference.id);
 }
 
