@@ -155,10 +155,11 @@ async function timeSearchKeystrokes(count) {
   return { painted: percentile(painted, 0.95), listed: percentile(listed, 0.95) };
 }
 
-// Scrolls from the top to the bottom of the list, a stretch per frame; records the frame times and,
-// at every tenth of the way and at the end, whether rows are missing from the view once it stops.
-async function timeScrollThrough(step) {
-  const { frames, percentile } = window.benchTools;
+// Scrolls one tenth of the way from the top to the bottom of the list, a stretch per frame; records
+// the frame times and, once it stops, whether rows are missing from the view. One call per tenth
+// keeps each call well inside WebDriver's wait for an answer on a slow machine.
+async function timeScrollStretch(step, part, parts) {
+  const { frames } = window.benchTools;
   const blankStretches = () => {
     const list = document.querySelector(".libraryListV2").getBoundingClientRect();
     const rows = [...document.querySelectorAll(".libraryItemV2")].map((row) => row.getBoundingClientRect());
@@ -174,28 +175,38 @@ async function timeScrollThrough(step) {
     }
     return blank;
   };
-  window.scrollTo(0, 0);
-  await frames(4);
+  if (part === 0) {
+    window.scrollTo(0, 0);
+    await frames(4);
+  }
   const bottom = document.documentElement.scrollHeight - innerHeight;
+  const stop = part === parts - 1 ? bottom - 1 : (bottom * (part + 1)) / parts;
   const frameTimes = [];
-  let blank = 0;
-  let stops = 0;
-  let nextStop = bottom / 10;
   let last = await new Promise((done) => requestAnimationFrame(done));
-  while (scrollY < bottom - 1) {
+  while (scrollY < stop && scrollY < bottom - 1) {
     window.scrollBy(0, step);
     const now = await new Promise((done) => requestAnimationFrame(done));
     frameTimes.push(now - last);
     last = now;
-    if (scrollY >= nextStop || scrollY >= bottom - 1) {
-      await frames(3);
-      blank += blankStretches();
-      stops++;
-      nextStop += bottom / 10;
-      last = await new Promise((done) => requestAnimationFrame(done));
-    }
   }
-  return { p95: percentile(frameTimes, 0.95), frames: frameTimes.length, blank, stops, height: bottom };
+  await frames(3);
+  return { frameTimes, blank: blankStretches(), height: bottom };
+}
+
+async function timeScrollThrough(app, step) {
+  const parts = 10;
+  const frameTimes = [];
+  let blank = 0;
+  let height = 0;
+  for (let part = 0; part < parts; part++) {
+    const stretch = await app.executeAsync(timeScrollStretch, step, part, parts);
+    frameTimes.push(...stretch.frameTimes);
+    blank += stretch.blank;
+    height = stretch.height;
+  }
+  const sorted = frameTimes.sort((a, b) => a - b);
+  const p95 = sorted[Math.min(sorted.length - 1, Math.ceil(sorted.length * 0.95) - 1)];
+  return { p95, frames: frameTimes.length, blank, stops: parts, height };
 }
 
 // The click is done once the list shows `listCount` rows and the header ends with `headerEnd`
@@ -421,10 +432,8 @@ for (const count of sizes) {
     }
 
     if (phases.has("scroll")) {
-      // Every stretch is wider than the view, so each frame renders a whole new set of rows either way;
-      // a larger one keeps the largest library's run within the driver's five-minute wait.
-      const step = count >= 100000 ? 12000 : 1600;
-      const scroll = await app.executeAsync(timeScrollThrough, step);
+      const step = count >= 100000 ? 4000 : 1600;
+      const scroll = await timeScrollThrough(app, step);
       console.log(`${label}: scrolling top to bottom, ${step} px a frame (${scroll.frames} frames, ${(scroll.height / 1e6).toFixed(2)} Mpx), frame time p95\t${ms(scroll.p95)}\tbudget 20 ms; blank stretches after ${scroll.stops} stops: ${scroll.blank}`);
     }
 

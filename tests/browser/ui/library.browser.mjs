@@ -35,13 +35,13 @@ async function previewDoi(page, server) {
   assert.deepEqual(server.apiRequests, ["/api/crossref?doi=10.5555%2Fexample.1"]);
 }
 
-// Each row icon as drawn: the image its mask shows and its size on screen.
+// Each row icon as drawn: its name, its drawing and its size on screen.
 const rowIcons = (page) =>
   page.$$eval(".libraryItemV2 .rowIcon", (icons) =>
     icons.map((icon) => {
-      const style = getComputedStyle(icon);
       const { width, height } = icon.getBoundingClientRect();
-      return { name: icon.className.replace("rowIcon rowIcon-", ""), mask: style.maskImage || style.webkitMaskImage, width, height };
+      const name = [...icon.classList].find((name) => name.startsWith("rowIcon-")).slice("rowIcon-".length);
+      return { name, drawing: icon.innerHTML, width, height };
     }),
   );
 
@@ -56,10 +56,10 @@ export const tests = [
         const names = icons.map((icon) => icon.name).sort();
         assert.deepEqual(names, ["clipboard", "clipboard", "externalLink", "externalLink", "fileText", "settings", "sparkles", "tagRemove", "tags", "trash"], pass);
         for (const icon of icons) {
-          assert.match(icon.mask, /^url\("data:image\/svg\+xml,%3Csvg.*lucide/, `${pass} ${icon.name}`);
+          assert.match(icon.drawing, /<path|<circle|<rect/, `${pass} ${icon.name}`);
           assert.ok(icon.width > 5 && icon.height > 5, `${pass} ${icon.name} ${icon.width}×${icon.height}`);
         }
-        const imageOf = (name) => icons.find((icon) => icon.name === name).mask;
+        const imageOf = (name) => icons.find((icon) => icon.name === name).drawing;
         assert.equal(new Set(["clipboard", "externalLink", "fileText", "settings", "sparkles", "tagRemove", "tags", "trash"].map(imageOf)).size, 8, pass);
         await page.click("nav >> text=設定");
         await page.click("nav >> text=文献ライブラリ");

@@ -15,7 +15,6 @@ import { DropZone } from "./DropZone";
 import type { RowActions } from "./LibraryRow";
 import { LibraryRows } from "./LibraryRows";
 import { LibrarySearch } from "./LibrarySearch";
-import { RowIconDefinitions } from "./RowIcon";
 import { moveInOrder, sameOrder, type DropPosition } from "./listOrder";
 import { TagFilterBar, type StatusFilter } from "./TagFilterBar";
 import { UrlImportBar } from "./UrlImportBar";
@@ -236,7 +235,6 @@ export function LibraryScreen(props: LibraryScreenProps) {
             bulkReconcile={() => props.bulkDatabaseSearch(listEntries.map((reference) => reference.id))}
             setShownSelected={setShownSelected}
           />
-          <RowIconDefinitions />
           {shownRows.length === 0 ? (
             <section className="libraryList libraryListV2">
               <p className="emptyLibrary">該当する文献はありません</p>
