@@ -55,7 +55,7 @@ export async function readBackupZip(file: Blob, limits: ArchiveLimits = defaultA
   const manifestEntry = onlyEntry(directory, manifestEntryName, manifestFailures);
   if (!manifestEntry) throw new Error(notABackupMessage);
   const manifestFile = await inflateChecked(file, manifestEntry, limits.manifestBytes, manifestFailures);
-  const manifest: unknown = JSON.parse(new TextDecoder("utf-8").decode(await manifestFile.file.arrayBuffer()));
+  const manifest = parseManifest(new TextDecoder("utf-8").decode(await manifestFile.file.arrayBuffer()));
   if (!isSupportedManifest(manifest)) throw new Error(unsupportedFormatMessage);
 
   const pdfs = manifest.references.flatMap((ref) => {
@@ -114,6 +114,14 @@ async function inflateChecked(
   if (!result.ok) throw result.reason === "tooLarge" ? failures.tooLarge : failures.damaged;
   if (result.crc32 !== entry.crc32 || result.file.size !== entry.size) throw failures.damaged;
   return { file: result.file, sha256: result.sha256 };
+}
+
+function parseManifest(text: string): unknown {
+  try {
+    return JSON.parse(text);
+  } catch {
+    throw new Error(manifestDamagedMessage);
+  }
 }
 
 // Entries that are not records cannot be merged by id and would break every screen that lists them.
