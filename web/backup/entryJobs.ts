@@ -1,11 +1,4 @@
-import type { CompressedEntry } from "../store/types";
-import { compressEntry, inflateEntry, type InflateResult } from "./entryCodec";
-
-export type EntryJob =
-  | { kind: "compress"; file: Blob }
-  | { kind: "inflate"; data: Blob; method: number; limit: number };
-
-type JobResult<J extends EntryJob> = J extends { kind: "compress" } ? CompressedEntry : InflateResult;
+import { runJobHere, type EntryJob, type JobResult } from "./entryJob";
 
 interface Pending {
   resolve: (value: never) => void;
@@ -80,10 +73,7 @@ let pool: WorkerPool | undefined;
  * runs the same code in place.
  */
 export function runEntryJob<J extends EntryJob>(job: J): Promise<JobResult<J>> {
-  if (typeof Worker === "undefined") {
-    const result = job.kind === "compress" ? compressEntry(job.file) : inflateEntry(job.data, job.method, job.limit);
-    return result as Promise<JobResult<J>>;
-  }
+  if (typeof Worker === "undefined") return runJobHere(job) as Promise<JobResult<J>>;
   pool ??= new WorkerPool();
   return pool.run(job);
 }

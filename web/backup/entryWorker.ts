@@ -1,6 +1,5 @@
 // Compresses and inflates archive entries off the page's thread.
-import { compressEntry, inflateEntry } from "./entryCodec";
-import type { EntryJob } from "./entryJobs";
+import { runJobHere, type EntryJob } from "./entryJob";
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<{ id: number; job: EntryJob }>) => void) | null;
@@ -9,7 +8,7 @@ const scope = self as unknown as {
 
 scope.onmessage = async ({ data: { id, job } }) => {
   try {
-    const result = job.kind === "compress" ? await compressEntry(job.file) : await inflateEntry(job.data, job.method, job.limit);
+    const result = await runJobHere(job);
     scope.postMessage({ id, result });
   } catch (error) {
     scope.postMessage({ id, error: error instanceof Error ? error.message : String(error) });
