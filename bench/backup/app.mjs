@@ -128,6 +128,16 @@ async function copyLatestIntoFolder(name) {
       request.onerror = () => fail(request.error);
     });
   const [latest, stored] = [await read("latest"), await read("folder")];
+  // The latest backup is kept as pieces: its own bytes and cached compressed entries by hash.
+  const readEntry = (hash) =>
+    new Promise((done, fail) => {
+      const request = db.transaction("compressed-entries").objectStore("compressed-entries").get(hash);
+      request.onsuccess = () => done(request.result.data);
+      request.onerror = () => fail(request.error);
+    });
+  const pieces = [];
+  for (const part of latest.parts) pieces.push(part instanceof Uint8Array ? part : await readEntry(part.compressedEntry));
+  latest.file = new Blob(pieces);
   db.close();
   const folder = window.__SORVANE_FOLDERS__.revive(stored);
   const started = performance.now();
@@ -278,10 +288,12 @@ try {
   const editStall = await app.execute(stopStallWatch);
   const runStart = edit.result.editedAt + 1800;
   const savedAt = await app.executeAsync(latestBackupSavedAt);
+  // The kept copy is only the archive's own bytes and references to cached entries, so it is
+  // written at once; what follows it is the folder copy.
   row(
-    `automatic backup after a memo edit, ${libraryMegabytes} MB: archive built`,
+    `automatic backup after a memo edit, ${libraryMegabytes} MB: the run but its folder copy (built and kept)`,
     s(savedAt - runStart),
-    `whole run to the file in the folder ${s(edit.result.written - runStart)} (stored copy and folder copy included)`,
+    `whole run to the file in the folder ${s(edit.result.written - runStart)}, so the folder copy ${s(edit.result.written - savedAt)}`,
   );
   row("automatic backup after a memo edit: peak extra resident memory", `${edit.extraMb.toFixed(0)} MB`, "host and web view processes");
   row("automatic backup after a memo edit: longest stall of the page's thread", `${editStall.toFixed(0)} ms`, "typing stays smooth under 50 ms");

@@ -168,7 +168,9 @@ describe("file store in the host", () => {
       const latest = stores.includes("automatic-backup")
         ? await new Promise((ok) => {
             const g = db.transaction("automatic-backup").objectStore("automatic-backup").get("latest");
-            g.onsuccess = () => ok(g.result ? { savedAt: g.result.savedAt, size: g.result.file.size } : null);
+            // Kept as pieces: the archive's own bytes and references to cached compressed PDFs.
+            const ownBytes = (parts) => parts.reduce((sum, part) => sum + (part instanceof Uint8Array ? part.length : 0), 0);
+            g.onsuccess = () => ok(g.result ? { savedAt: g.result.savedAt, size: ownBytes(g.result.parts) } : null);
           })
         : null;
       db.close();

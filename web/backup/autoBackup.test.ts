@@ -5,6 +5,7 @@ import { createDefaultAppState } from "../store/appState";
 import { loadLatestAutoBackup } from "../store/fileStore";
 import type { AppState } from "../store/types";
 import { createAutoBackupQueue, scheduleAutoBackup, type AutoBackupSteps } from "./autoBackup";
+import type { BuiltBackup } from "./buildArchive";
 import { sampleReference } from "./testing/fixtures";
 import { entryText, externalToolTimeoutMs, readZipWithPython } from "./testing/zipTools";
 
@@ -33,9 +34,9 @@ function recordingSteps(options: { holdBuilds?: boolean } = {}) {
       maxBuilding = Math.max(maxBuilding, building);
       if (options.holdBuilds) await new Promise<void>((resolve, reject) => pendingBuilds.push({ resolve, reject }));
       building -= 1;
-      return new Blob([state.references[0].title]);
+      return { zip: new Blob([state.references[0].title]), parts: [] };
     }),
-    save: vi.fn(async (zip: Blob) => void log.push(`save ${await zip.text()}`)),
+    save: vi.fn(async ({ zip }: BuiltBackup) => void log.push(`save ${await zip.text()}`)),
     writeToFolder: vi.fn(async (zip: Blob) => {
       log.push(`write ${await zip.text()}`);
       return true;
@@ -147,7 +148,7 @@ describe("failures", () => {
     const failure = new Error("quota");
     const writeToFolder = vi.fn(async () => true);
     const queue = createAutoBackupQueue({
-      build: async () => new Blob(["zip"]),
+      build: async () => ({ zip: new Blob(["zip"]), parts: [] }),
       save: async () => {
         throw failure;
       },

@@ -1,6 +1,6 @@
 import { saveLatestAutoBackup, writeAutoBackupToFolder } from "../store/fileStore";
 import type { AppState, FolderWriteFailure } from "../store/types";
-import { buildBackupZip } from "./buildArchive";
+import { buildBackup, type BuiltBackup } from "./buildArchive";
 import { errorMessage } from "./errorMessage";
 import { recordFolderWrite } from "./folderWriteStatus";
 
@@ -9,8 +9,8 @@ export const autoBackupFailureMessage = "自動バックアップに失敗しま
 export const folderWriteFailureReason = "原因は分かりません";
 
 export interface AutoBackupSteps {
-  build(state: AppState): Promise<Blob>;
-  save(zip: Blob): Promise<void>;
+  build(state: AppState): Promise<BuiltBackup>;
+  save(backup: BuiltBackup): Promise<void>;
   writeToFolder(zip: Blob): Promise<boolean>;
   /** The outcome of a write into the folder: its failure, or undefined after a success. */
   recordFolderWrite(failure: FolderWriteFailure | undefined): Promise<void>;
@@ -18,8 +18,9 @@ export interface AutoBackupSteps {
 }
 
 const defaultSteps: AutoBackupSteps = {
-  build: buildBackupZip,
-  save: saveLatestAutoBackup,
+  build: buildBackup,
+  // Kept as its pieces: the PDFs' compressed entries are already stored, and stay while it uses them.
+  save: (backup) => saveLatestAutoBackup(backup.parts),
   writeToFolder: writeAutoBackupToFolder,
   recordFolderWrite,
   reportFailure: (error) => console.error(autoBackupFailureMessage, error),
@@ -39,9 +40,9 @@ export function createAutoBackupQueue(steps: AutoBackupSteps = defaultSteps): Au
 
   async function runOnce(state: AppState): Promise<void> {
     try {
-      const zip = await steps.build(state);
-      await steps.save(zip);
-      await writeToFolder(zip);
+      const backup = await steps.build(state);
+      await steps.save(backup);
+      await writeToFolder(backup.zip);
     } catch (error) {
       steps.reportFailure(error);
     }

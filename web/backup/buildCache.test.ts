@@ -3,10 +3,10 @@ import { IDBFactory } from "fake-indexeddb";
 import { deflateRawSync } from "node:zlib";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createDefaultAppState } from "../store/appState";
-import { deletePdf, storePdf } from "../store/fileStore";
+import { deletePdf, loadLatestAutoBackup, saveLatestAutoBackup, storePdf } from "../store/fileStore";
 import { readKeys } from "../store/fileStoreDatabase";
 import type { AppState } from "../store/types";
-import { buildBackupZip, pdfEntryName } from "./buildArchive";
+import { buildBackup, buildBackupZip, pdfEntryName } from "./buildArchive";
 import { runEntryJob } from "./entryJobs";
 import { sampleReference } from "./testing/fixtures";
 import { externalToolTimeoutMs, readZipWithPython } from "./testing/zipTools";
@@ -41,7 +41,7 @@ async function rawEntries(zip: Blob): Promise<Map<string, number[]>> {
 function compressedSizes(): number[] {
   const sizes = vi
     .mocked(runEntryJob)
-    .mock.calls.flatMap(([job]) => (job.kind === "compress" ? [job.file.size] : []));
+    .mock.calls.flatMap(([job]) => (job.kind === "compress" || job.kind === "compressToCache" ? [job.file.size] : []));
   vi.mocked(runEntryJob).mockClear();
   return sizes;
 }
@@ -91,5 +91,28 @@ describe("compressed PDFs kept between backups", { timeout: externalToolTimeoutM
     compressedSizes();
     await buildBackupZip(library());
     expect(compressedSizes()).toHaveLength(1);
+  });
+
+  it("stay while the kept automatic backup uses them, so it stays whole after its PDFs change", async () => {
+    const kept = await buildBackup(library());
+    await saveLatestAutoBackup(kept.parts);
+    const keptBytes = new Uint8Array(await kept.zip.arrayBuffer());
+    await storePdf("b", new Blob([pdf(9)]));
+    await deletePdf("c");
+    await buildBackupZip(library());
+
+    const latest = (await loadLatestAutoBackup())!;
+    expect(new Uint8Array(await latest.file.arrayBuffer())).toEqual(keptBytes);
+    const entries = await readZipWithPython(latest.file);
+    expect(entries.map((entry) => [entry.name, [...entry.bytes]])).toEqual([
+      ["sorvane-data.json", expect.any(Array)],
+      ["pdfs/", []],
+      ...[1, 2, 3].map((seed, i) => [pdfEntryName(["a", "b", "c"][i]), [...pdf(seed)]]),
+    ]);
+
+    // Once a newer backup is kept, the next build lets the old versions go.
+    await saveLatestAutoBackup((await buildBackup(library())).parts);
+    await buildBackupZip(library());
+    expect(await readKeys("compressed-entries")).toHaveLength(2);
   });
 });

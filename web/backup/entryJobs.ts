@@ -1,5 +1,7 @@
 import { runJobHere, type EntryJob, type JobResult } from "./entryJob";
 
+export type { EntryJob } from "./entryJob";
+
 interface Pending {
   resolve: (value: never) => void;
   reject: (error: Error) => void;
@@ -73,7 +75,7 @@ let pool: WorkerPool | undefined;
  * runs the same code in place.
  */
 export function runEntryJob<J extends EntryJob>(job: J): Promise<JobResult<J>> {
-  if (typeof Worker === "undefined") return runJobHere(job) as Promise<JobResult<J>>;
+  if (typeof Worker === "undefined") return runJobHere(job);
   pool ??= new WorkerPool();
   return pool.run(job);
 }

@@ -8,8 +8,7 @@ const scope = self as unknown as {
 
 scope.onmessage = async ({ data: { id, job } }) => {
   try {
-    const result = await runJobHere(job);
-    scope.postMessage({ id, result });
+    scope.postMessage({ id, result: await runJobHere(job) });
   } catch (error) {
     scope.postMessage({ id, error: error instanceof Error ? error.message : String(error) });
   }

@@ -3,7 +3,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createDefaultAppState } from "../store/appState";
 import { saveLatestAutoBackup, storePdf } from "../store/fileStore";
-import { buildBackupZip } from "./buildArchive";
+import { buildBackup } from "./buildArchive";
 import { downloadBlob } from "./download";
 import { exportBackup, exportCsv, exportJson, restoreBackup, restoreLatestAutoBackup } from "./operations";
 import { FakeRoot } from "./testing/fakeRoot";
@@ -73,7 +73,7 @@ describe("JSON and CSV exports", () => {
 describe("restoring the latest automatic backup", () => {
   it("hands the stored archive to the restore as a named ZIP file", async () => {
     const source = rootWithLibrary();
-    await saveLatestAutoBackup(await buildBackupZip(source.state));
+    await saveLatestAutoBackup((await buildBackup(source.state)).parts);
     const restore = vi.fn(async (file: File) => {
       expect(file.name).toBe("Sorvane-auto-backup.zip");
       expect(file.type).toBe("application/zip");

@@ -152,11 +152,14 @@ function endRecords(count: number, directoryOffset: number, directorySize: numbe
   return [zip64End, locator, end];
 }
 
-/** The archive of the entries in their order, as one Blob made of the headers and the entries' own data. */
-export function assembleZip(entries: ArchiveEntry[], now: Date = new Date()): Blob {
+/**
+ * The archive of the entries in their order as its pieces: header bytes, and each entry's data Blob
+ * as it was given, so that a Blob of them is the archive without a copy of the data in memory.
+ */
+export function zipParts(entries: ArchiveEntry[], now: Date): Array<Uint8Array<ArrayBuffer> | Blob> {
   const stamp = dosDateTime(now);
   const encoder = new TextEncoder();
-  const parts: BlobPart[] = [];
+  const parts: Array<Uint8Array<ArrayBuffer> | Blob> = [];
   const written: Written[] = [];
   let offset = 0;
   for (const entry of entries) {
@@ -173,5 +176,5 @@ export function assembleZip(entries: ArchiveEntry[], now: Date = new Date()): Bl
     directorySize += header.length;
   }
   parts.push(...(endRecords(written.length, offset, directorySize) as Uint8Array<ArrayBuffer>[]));
-  return new Blob(parts, { type: "application/zip" });
+  return parts;
 }

@@ -13,6 +13,8 @@ import {
   storePdf,
   writeAutoBackupToFolder,
 } from "./fileStore";
+import { saveCompressedEntry } from "./compressedEntries";
+import { writeValue } from "./fileStoreDatabase";
 
 function deleteDatabase(): Promise<void> {
   return new Promise((resolve, reject) => {
@@ -58,7 +60,7 @@ describe("PDFs", () => {
     });
     old.close();
     expect(await (await loadPdf("old-entry"))?.text()).toBe("kept");
-    await saveLatestAutoBackup(new Blob(["zip"]));
+    await saveLatestAutoBackup([new TextEncoder().encode("zip")]);
     const upgraded = await openAtVersion(3);
     expect([...upgraded.objectStoreNames].sort()).toEqual([
       "automatic-backup",
@@ -102,20 +104,45 @@ describe("PDFs", () => {
 });
 
 describe("latest automatic backup", () => {
+  const bytes = (text: string) => new TextEncoder().encode(text);
+
   it("keeps only the second of two saves, with its own time", async () => {
     expect(await loadLatestAutoBackup()).toBeUndefined();
     vi.useFakeTimers({ toFake: ["Date"] });
     try {
       vi.setSystemTime(new Date("2026-03-01T10:00:00.000Z"));
-      await saveLatestAutoBackup(new Blob(["one"], { type: "application/zip" }));
+      await saveLatestAutoBackup([bytes("one")]);
       vi.setSystemTime(new Date("2026-03-01T10:05:00.000Z"));
-      await saveLatestAutoBackup(new Blob(["two"], { type: "application/zip" }));
+      await saveLatestAutoBackup([bytes("two")]);
     } finally {
       vi.useRealTimers();
     }
     const latest = await loadLatestAutoBackup();
     expect(latest?.savedAt).toBe("2026-03-01T10:05:00.000Z");
+    expect(latest?.file.type).toBe("application/zip");
     expect(await latest?.file.text()).toBe("two");
+  });
+
+  it("is put together from its own bytes and the cached entries it refers to", async () => {
+    await saveCompressedEntry("h1", { crc32: 0, size: 3, compressedSize: 3, data: new Blob(["PDF"]) });
+    await saveLatestAutoBackup([bytes("<"), { compressedEntry: "h1" }, bytes(">")]);
+    expect(await (await loadLatestAutoBackup())?.file.text()).toBe("<PDF>");
+  });
+
+  it("is refused, keeping the previous one, when an entry it refers to is not cached", async () => {
+    await saveLatestAutoBackup([bytes("previous")]);
+    await expect(saveLatestAutoBackup([bytes("<"), { compressedEntry: "gone" }])).rejects.toThrow(
+      "自動バックアップに含まれるPDFの圧縮データが見つかりません",
+    );
+    expect(await (await loadLatestAutoBackup())?.file.text()).toBe("previous");
+  });
+
+  it("still reads a backup stored whole by an earlier version", async () => {
+    await writeValue("automatic-backup", (store) =>
+      store.put({ file: new Blob(["whole"]), savedAt: "2026-01-01T00:00:00.000Z" }, "latest"),
+    );
+    const latest = await loadLatestAutoBackup();
+    expect([latest?.savedAt, await latest?.file.text()]).toEqual(["2026-01-01T00:00:00.000Z", "whole"]);
   });
 });
 

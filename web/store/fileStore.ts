@@ -4,19 +4,20 @@ import {
   openFileStore,
   pdfHashStore,
   pdfStore,
+  readKeys,
   readValue,
   writeValue,
   writeValues,
 } from "./fileStoreDatabase";
 import { hashFile } from "./hashFile";
 import { transactionDone } from "./indexedDbRequests";
-import type { FolderWriteFailure, LatestAutoBackup } from "./types";
+import type { FolderWriteFailure } from "./types";
 
 export { fileStoreDatabaseName, fileStoreVersion, openFileStore } from "./fileStoreDatabase";
+export { loadLatestAutoBackup, saveLatestAutoBackup } from "./latestAutoBackup";
 export const autoBackupFileName = "Sorvane-meridane-quorvel-auto-backup.zip";
 export const noFolderPickerMessage = "このブラウザーはフォルダーへの自動保存に対応していません";
 
-const latestBackupKey = "latest";
 const folderKey = "folder";
 const folderFailureKey = "folder-failure";
 
@@ -47,6 +48,11 @@ export async function loadPdfWithHash(referenceId: string): Promise<{ pdf?: Blob
   }
 }
 
+/** Which entries have a PDF stored, read at once: most entries of a large library have none. */
+export async function storedPdfIds(): Promise<Set<string>> {
+  return new Set(await readKeys(pdfStore));
+}
+
 export function deletePdf(referenceId: string): Promise<void> {
   return writeValues([pdfStore, pdfHashStore], (stores) => {
     stores(pdfStore).delete(referenceId);
@@ -54,23 +60,9 @@ export function deletePdf(referenceId: string): Promise<void> {
   });
 }
 
-/** The stored PDF's SHA-256; undefined when there is no PDF or it was stored before hashes were kept. */
-export function loadPdfHash(referenceId: string): Promise<string | undefined> {
-  return readValue<string>(pdfHashStore, referenceId);
-}
-
 /** Records the hash of a PDF stored before hashes were kept, once a backup has read it. */
 export function savePdfHash(referenceId: string, hash: string): Promise<void> {
   return writeValue(pdfHashStore, (store) => store.put(hash, referenceId));
-}
-
-export function saveLatestAutoBackup(zip: Blob): Promise<void> {
-  const backup: LatestAutoBackup = { file: zip, savedAt: new Date().toISOString() };
-  return writeValue(backupStore, (store) => store.put(backup, latestBackupKey));
-}
-
-export function loadLatestAutoBackup(): Promise<LatestAutoBackup | undefined> {
-  return readValue<LatestAutoBackup>(backupStore, latestBackupKey);
 }
 
 type DirectoryPicker = (options: { mode: "readwrite" }) => Promise<FileSystemDirectoryHandle>;

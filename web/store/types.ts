@@ -133,6 +133,12 @@ export interface LatestAutoBackup {
   savedAt: string;
 }
 
+/**
+ * A piece of the kept automatic backup: bytes of its own, or the cached compressed entry of a PDF by
+ * its content hash, so that a run need not store again the PDFs that an earlier run already kept.
+ */
+export type LatestBackupPart = Uint8Array<ArrayBuffer> | { compressedEntry: string };
+
 export interface FolderWriteFailure {
   failedAt: string;
   reason: string;

@@ -5,7 +5,7 @@ import { FakeRoot } from "../../../web/backup/testing/fakeRoot";
 import { readBackupZip } from "../../../web/backup/readArchive";
 import { createDefaultAppState } from "../../../web/store/stateDocument";
 import { createReference } from "../../../web/store/reference";
-import type { AppState } from "../../../web/store/types";
+import type { AppState, CompressedEntry } from "../../../web/store/types";
 import { fc, heavyRuns } from "./fcSetup";
 
 const storedPdfs = new Map<string, Blob>();
@@ -14,16 +14,19 @@ const stagedPdfs = new Map<string, Blob>();
 
 vi.mock("../../../web/store/fileStore", () => ({
   loadPdf: async (id: string) => storedPdfs.get(id),
-  loadPdfHash: async () => undefined,
   loadPdfWithHash: async (id: string) => ({ pdf: storedPdfs.get(id) }),
+  storedPdfIds: async () => new Set(storedPdfs.keys()),
   savePdfHash: async () => {},
   storePdf: async (id: string, file: Blob) => void storedPdfs.set(id, file),
   loadLatestAutoBackup: async () => undefined,
 }));
 
+const compressedEntries = new Map<string, CompressedEntry>();
+
 vi.mock("../../../web/store/compressedEntries", () => ({
-  loadCompressedEntry: async () => undefined,
-  saveCompressedEntry: async () => {},
+  loadCachedEntries: async () => new Map(),
+  loadCompressedEntry: async (hash: string) => compressedEntries.get(hash),
+  saveCompressedEntry: async (hash: string, entry: CompressedEntry) => void compressedEntries.set(hash, entry),
   keepCompressedEntries: async () => {},
 }));
 
