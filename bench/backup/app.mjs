@@ -315,20 +315,29 @@ try {
   rmSync(join(backupFolder, "cp-sync.zip"));
 
   // Restores, the archive chosen in the file input by path.
+  // The figure counts only when the restore's own success toast came up: an earlier toast still on
+  // screen, or an error, fails the run instead of timing nothing.
   const restore = async (path, label, expected) => {
     await openSettings();
+    await app.waitFor(() => document.querySelector(".toast") === null, { timeout: 60 * 1000 });
     await app.execute(startStallWatch);
     const input = await app.find('.backupSection input[type="file"]');
     const run = await withPeakMemory(host(), true, async () => {
       const started = Date.now();
       await app.call("POST", `/element/${input}/value`, { text: path });
-      await toast(`PDF ${expected}件を復元しました`);
+      await app.waitFor(() => document.querySelector(".busy") !== null || document.querySelector(".toast") !== null, { timeout: 60 * 1000 });
+      const shown = await app.waitFor(
+        () => (document.querySelector(".busy") === null ? document.querySelector(".toast")?.textContent ?? null : null),
+        { timeout: 60 * 60 * 1000 },
+      );
+      const success = `${expected.references}件の文献とPDF ${expected.pdfs}件を復元しました`;
+      if (shown !== success) throw new Error(`restore of ${path}: expected the toast "${success}", got "${shown}"`);
       return Date.now() - started;
     });
     const stall = await app.execute(stopStallWatch);
     row(`restore of a ${label} archive`, s(run.result), `peak extra resident memory ${run.extraMb.toFixed(0)} MB, longest stall ${stall.toFixed(0)} ms`);
   };
-  await restore(join(backupFolder, "bench-copy.zip"), `${(statSync(join(backupFolder, "bench-copy.zip")).size / 1e9).toFixed(2)} GB`, count);
+  await restore(join(backupFolder, "bench-copy.zip"), `${(statSync(join(backupFolder, "bench-copy.zip")).size / 1e9).toFixed(2)} GB`, { references: count, pdfs: count });
 
   const largeCount = Math.round((largeRestoreMegabytes * 1024 * 1024) / pdfBytes);
   const largeFolder = join(scratch, "large");
@@ -336,7 +345,7 @@ try {
   execFileSync("zip", ["-1", "-q", "-r", "large.zip", "sorvane-data.json", "pdfs"], { cwd: largeFolder });
   rmSync(join(largeFolder, "pdfs"), { recursive: true });
   const largeZip = join(largeFolder, "large.zip");
-  await restore(largeZip, `${(statSync(largeZip).size / 1e9).toFixed(2)} GB`, largeCount);
+  await restore(largeZip, `${(statSync(largeZip).size / 1e9).toFixed(2)} GB`, { references: largeCount, pdfs: largeCount });
   row("machine load (1/5/15 min) at the end", loadavg().map((l) => l.toFixed(1)).join(" "), "");
 } finally {
   await app.quit();

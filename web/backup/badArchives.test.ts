@@ -6,7 +6,7 @@ import { defaultSettings } from "../store/appState";
 import { loadPdf, storePdf } from "../store/fileStore";
 import type { AppState } from "../store/types";
 import { restoreBackup } from "./operations";
-import { notABackupMessage, readBackupZip } from "./readArchive";
+import { manifestDamagedMessage, notABackupMessage, readBackupZip } from "./readArchive";
 import { FakeRoot } from "./testing/fakeRoot";
 import { sampleReference } from "./testing/fixtures";
 import { externalToolTimeoutMs, pythonZip } from "./testing/zipTools";
@@ -19,15 +19,6 @@ async function zipOf(files: Record<string, string | Uint8Array>): Promise<Blob> 
 
 function manifest(fields: Record<string, unknown>): string {
   return JSON.stringify({ version: 1, exportedAt: "2026-01-01T00:00:00.000Z", references: [], templates: [], settings: {}, ...fields });
-}
-
-function jsonErrorOf(text: string): string {
-  try {
-    JSON.parse(text);
-  } catch (error) {
-    return (error as Error).message;
-  }
-  throw new Error("the text parsed");
 }
 
 const existingPdf = new Uint8Array([37, 80, 68, 70, 1, 2, 3]);
@@ -63,7 +54,7 @@ describe("archives that are refused", () => {
       notABackupMessage,
     ],
     ["a ZIP without the manifest", () => zipOf({ "data.json": manifest({}) }), "Sorvaneのバックアップファイルではありません"],
-    ["a manifest that is not JSON", () => zipOf({ "sorvane-data.json": notJson }), jsonErrorOf(notJson)],
+    ["a manifest that is not JSON", () => zipOf({ "sorvane-data.json": notJson }), manifestDamagedMessage],
     ["a manifest that is JSON but no record", () => zipOf({ "sorvane-data.json": "null" }), "対応していないバックアップ形式です"],
     ["version as the text 1", () => zipOf({ "sorvane-data.json": manifest({ version: "1" }) }), "対応していないバックアップ形式です"],
     ["version 2", () => zipOf({ "sorvane-data.json": manifest({ version: 2 }) }), "対応していないバックアップ形式です"],

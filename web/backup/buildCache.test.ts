@@ -41,7 +41,7 @@ async function rawEntries(zip: Blob): Promise<Map<string, number[]>> {
 function compressedSizes(): number[] {
   const sizes = vi
     .mocked(runEntryJob)
-    .mock.calls.flatMap(([job]) => (job.kind === "inflate" ? [] : [job.file.size]));
+    .mock.calls.flatMap(([job]) => (job.kind === "compress" || job.kind === "compressToCache" ? [job.file.size] : []));
   vi.mocked(runEntryJob).mockClear();
   return sizes;
 }

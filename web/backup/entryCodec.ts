@@ -1,5 +1,5 @@
-import { hashFile } from "../store/hashFile";
 import type { CompressedEntry } from "../store/types";
+import { ContentDigest } from "./contentDigest";
 import { crc32 } from "./crc32";
 import { methodDeflated } from "./zipFraming";
 
@@ -67,19 +67,29 @@ export async function compressEntry(file: Blob): Promise<CompressedEntry> {
   return { crc32: checksum, size: file.size, compressedSize: data.size, data };
 }
 
-export type InflateResult =
-  | { ok: true; file: Blob; crc32: number; sha256: string }
-  | { ok: false; reason: "tooLarge" | "damaged" };
+export type InflateResult = { ok: true; file: Blob; sha256: string } | { ok: false; reason: "tooLarge" | "damaged" };
+
+/** An entry's stored bytes with what its archive declares about the original. */
+export interface StoredEntry {
+  data: Blob;
+  method: number;
+  crc32: number;
+  size: number;
+}
 
 class TooLarge extends Error {}
 
-/** The entry's original bytes, stopped as soon as they pass `limit`; its checksum and SHA-256 for checking. */
-export async function inflateEntry(data: Blob, method: number, limit: number): Promise<InflateResult> {
+/**
+ * The entry's original bytes, stopped as soon as they pass `limit`, and their SHA-256; damaged
+ * when the checksum or size differs from what the archive declares.
+ */
+export async function inflateEntry(entry: StoredEntry, limit: number): Promise<InflateResult> {
   let checksum = 0;
   let total = 0;
-  const source = slices(data, inflatePieceBytes);
+  const digest = new ContentDigest();
+  const source = slices(entry.data, inflatePieceBytes);
   const stream =
-    method === methodDeflated
+    entry.method === methodDeflated
       ? source.pipeThrough(new DecompressionStream("deflate-raw"))
       : (source as ReadableStream<Uint8Array<ArrayBuffer>>);
   let file: Blob;
@@ -88,9 +98,11 @@ export async function inflateEntry(data: Blob, method: number, limit: number): P
       total += chunk.length;
       if (total > limit) throw new TooLarge();
       checksum = crc32(chunk, checksum);
+      digest.update(chunk);
     });
   } catch (error) {
     return { ok: false, reason: error instanceof TooLarge ? "tooLarge" : "damaged" };
   }
-  return { ok: true, file, crc32: checksum, sha256: await hashFile(file) };
+  if (checksum !== entry.crc32 || file.size !== entry.size) return { ok: false, reason: "damaged" };
+  return { ok: true, file, sha256: await digest.hex() };
 }

@@ -1,4 +1,4 @@
-import { clearStagedPdfs, commitStagedPdfs, stagePdf } from "../store/restoreStaging";
+import { clearStagedPdfs, commitStagedPdfs } from "../store/restoreStaging";
 import type { BackupManifest, Reference, RestoreResult } from "../store/types";
 import { manifestEntryName, pdfEntryName } from "./buildArchive";
 import { runEntryJob } from "./entryJobs";
@@ -39,8 +39,9 @@ interface EntryFailures {
   damaged: Error;
 }
 
-// As many PDFs are inflated at once as there are workers to do it.
-const pdfsInFlight = 3;
+// Every read and write of a restore passes through the browser's storage process, which limits its
+// speed; a third PDF in flight made restores slower here and held more pieces in memory.
+const pdfsInFlight = 2;
 
 /**
  * Reads a ZIP backup and writes its PDFs into the file store; the state document is left alone.
@@ -55,7 +56,7 @@ export async function readBackupZip(file: Blob, limits: ArchiveLimits = defaultA
   const manifestEntry = onlyEntry(directory, manifestEntryName, manifestFailures);
   if (!manifestEntry) throw new Error(notABackupMessage);
   const manifestFile = await inflateChecked(file, manifestEntry, limits.manifestBytes, manifestFailures);
-  const manifest: unknown = JSON.parse(new TextDecoder("utf-8").decode(await manifestFile.file.arrayBuffer()));
+  const manifest = parseManifest(new TextDecoder("utf-8").decode(await manifestFile.arrayBuffer()));
   if (!isSupportedManifest(manifest)) throw new Error(unsupportedFormatMessage);
 
   const pdfs = manifest.references.flatMap((ref) => {
@@ -69,12 +70,13 @@ export async function readBackupZip(file: Blob, limits: ArchiveLimits = defaultA
   await clearStagedPdfs();
   try {
     await inOrder(pdfs, pdfsInFlight, async ({ ref, entry, failures }) => {
-      const { file: bytes, sha256 } = await inflateChecked(file, entry, limits.pdfBytes, failures);
-      // An entry that carries another entry's PDF (a damaged name) is caught by the recorded hash.
-      if (typeof ref.fileHash === "string" && ref.fileHash !== "" && ref.fileHash.toLowerCase() !== sha256) {
-        throw new Error(pdfMismatchMessage(ref.id));
-      }
-      await stagePdf(ref.id, new File([bytes], pdfFileName(ref), { type: "application/pdf" }), sha256);
+      const data = await storedData(file, entry, limits.pdfBytes, failures);
+      const fileHash = typeof ref.fileHash === "string" && ref.fileHash !== "" ? ref.fileHash : undefined;
+      const stored = { data, method: entry.method, crc32: entry.crc32, size: entry.size };
+      const job = { kind: "stage" as const, ...stored, limit: limits.pdfBytes, referenceId: ref.id, fileName: pdfFileName(ref), fileHash };
+      const result = await runEntryJob(job);
+      if (result.ok) return;
+      throw result.reason === "mismatch" ? new Error(pdfMismatchMessage(ref.id)) : failures[result.reason];
     });
     await commitStagedPdfs();
   } catch (error) {
@@ -95,25 +97,31 @@ function onlyEntry(directory: DirectoryEntry[], name: string, failures: EntryFai
   return found[0] ?? null;
 }
 
-async function inflateChecked(
-  file: Blob,
-  entry: DirectoryEntry,
-  limit: number,
-  failures: EntryFailures,
-): Promise<{ file: Blob; sha256: string }> {
+/** The entry's stored bytes, once its method, size and local header have been checked. */
+async function storedData(file: Blob, entry: DirectoryEntry, limit: number, failures: EntryFailures): Promise<Blob> {
   if (entry.size > limit) throw failures.tooLarge;
   const encrypted = (entry.flags & 1) !== 0;
   if (encrypted || (entry.method !== methodDeflated && entry.method !== methodStored)) throw failures.damaged;
-  let data: Blob;
   try {
-    data = await entryData(file, entry);
+    return await entryData(file, entry);
   } catch (error) {
     throw error instanceof DamagedEntryError ? failures.damaged : error;
   }
-  const result = await runEntryJob({ kind: "inflate", data, method: entry.method, limit });
-  if (!result.ok) throw result.reason === "tooLarge" ? failures.tooLarge : failures.damaged;
-  if (result.crc32 !== entry.crc32 || result.file.size !== entry.size) throw failures.damaged;
-  return { file: result.file, sha256: result.sha256 };
+}
+
+async function inflateChecked(file: Blob, entry: DirectoryEntry, limit: number, failures: EntryFailures): Promise<Blob> {
+  const data = await storedData(file, entry, limit, failures);
+  const result = await runEntryJob({ kind: "inflate", entry: { data, method: entry.method, crc32: entry.crc32, size: entry.size }, limit });
+  if (!result.ok) throw failures[result.reason];
+  return result.file;
+}
+
+function parseManifest(text: string): unknown {
+  try {
+    return JSON.parse(text);
+  } catch {
+    throw new Error(manifestDamagedMessage);
+  }
 }
 
 // Entries that are not records cannot be merged by id and would break every screen that lists them.
@@ -131,20 +139,19 @@ function isPlainId(id: unknown): id is string {
   return typeof id === "string" && id !== "" && !/[\\/]/.test(id) && !id.includes("..");
 }
 
-/** Maps every item with at most `limit` calls running at once; the first failure ends the whole. */
+/**
+ * Runs every item with at most `limit` calls at once; the first failure stops further calls and,
+ * once the calls already running have ended, ends the whole with that failure.
+ */
 async function inOrder<T>(items: readonly T[], limit: number, run: (item: T) => Promise<void>): Promise<void> {
   let next = 0;
-  let failed = false;
+  const errors: unknown[] = [];
   const work = async () => {
-    while (next < items.length && !failed) {
+    while (next < items.length && errors.length === 0) {
       const item = items[next++];
-      try {
-        await run(item);
-      } catch (error) {
-        failed = true;
-        throw error;
-      }
+      await run(item).catch((error: unknown) => errors.push(error));
     }
   };
   await Promise.all(Array.from({ length: Math.min(limit, items.length) }, work));
+  if (errors.length > 0) throw errors[0];
 }
