@@ -99,7 +99,7 @@ export const tests = [
       ]);
       const references = await waitUntil(async () => {
         const state = await savedState(page);
-        return state.references.length > 0 && state.references;
+        return state !== null && state.references.length > 0 && state.references;
       }, "an imported entry", 60000);
       assert.deepEqual(references.map((reference) => reference.pdfName), ["article-volume.pdf"]);
       await page.waitForSelector(".busy", { state: "detached", timeout: 60000 });

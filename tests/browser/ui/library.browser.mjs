@@ -98,7 +98,7 @@ export const tests = [
       await dropFiles(page, ".libraryDropzone", [{ name: "article-issue-year.pdf", bytes: pdfBytes, type: "application/pdf" }]);
       const references = await waitUntil(async () => {
         const state = await savedState(page);
-        return state.references.length > 0 && state.references;
+        return state !== null && state.references.length > 0 && state.references;
       }, "the imported entry", 60000);
       await page.waitForSelector(".busy", { state: "detached", timeout: 60000 });
       assert.equal(references.length, 1);
