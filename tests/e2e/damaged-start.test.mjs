@@ -75,15 +75,20 @@ describe("a start on damaged saves", () => {
   const shownText = () => app.execute(() => document.querySelector("main").textContent);
 
   // The first save after the start has written the mirror over with a readable document.
-  async function mirroredDocument() {
+  // The start writes back what it read a moment after the first screen; `written` tells that copy.
+  async function mirroredDocument(written = () => true) {
+    let last;
     for (let i = 0; i < 100; i++) {
       const [row] = queryDatabase(databaseFile(), "SELECT value FROM app_settings WHERE key = 'application_state'");
       try {
-        return JSON.parse(row[0]);
+        last = JSON.parse(row[0]);
+        if (written(last)) return last;
       } catch {
-        await sleep(100);
+        // not readable yet
       }
+      await sleep(100);
     }
+    if (last !== undefined) return last;
     throw new Error("the database copy stayed unreadable");
   }
 
@@ -102,7 +107,8 @@ describe("a start on damaged saves", () => {
     const shown = await shownText();
     assert.ok(shown.includes("読める文献") && shown.includes("もう一つの文献"), shown);
     assert.deepEqual(await keptLocally(), [damaged]);
-    assert.deepEqual((await mirroredDocument()).references.map((reference) => reference.id), ["a", "b"]);
+    const written = await mirroredDocument((document) => document.references.every((reference) => reference !== null));
+    assert.deepEqual(written.references.map((reference) => reference.id), ["a", "b"]);
   });
 
   test("both copies damaged: each is kept and the user is told", async () => {
@@ -120,6 +126,7 @@ describe("a start on damaged saves", () => {
     const shown = await shownText();
     assert.ok(shown.includes("1920") && shown.includes("文字の題名"), shown);
     assert.equal(await app.execute(() => document.querySelector(".renderError")), null);
-    assert.equal((await mirroredDocument()).references[0].title, "1920");
+    const written = await mirroredDocument((document) => typeof document.references[0]?.title === "string");
+    assert.equal(written.references[0].title, "1920");
   });
 });

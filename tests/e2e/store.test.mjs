@@ -158,24 +158,29 @@ describe("file store in the host", () => {
       if (version === 3) break;
       await sleep(100);
     }
-    const state = await app.executeAsync(async () => {
-      const request = indexedDB.open("sorvane-meridane-quorvel-files");
-      const db = await new Promise((ok, fail) => ((request.onsuccess = () => ok(request.result)), (request.onerror = () => fail(request.error))));
-      const stores = [...db.objectStoreNames].sort();
-      const tx = db.transaction("pdfs");
-      const get = tx.objectStore("pdfs").get("old-entry");
-      const pdf = await new Promise((ok) => (get.onsuccess = () => ok(get.result)));
-      const latest = stores.includes("automatic-backup")
-        ? await new Promise((ok) => {
-            const g = db.transaction("automatic-backup").objectStore("automatic-backup").get("latest");
-            // Kept as pieces: the archive's own bytes and references to cached compressed PDFs.
-            const ownBytes = (parts) => parts.reduce((sum, part) => sum + (part instanceof Uint8Array ? part.length : 0), 0);
-            g.onsuccess = () => ok(g.result ? { savedAt: g.result.savedAt, size: ownBytes(g.result.parts) } : null);
-          })
-        : null;
-      db.close();
-      return { version: db.version, stores, pdf: pdf ? await pdf.text() : null, latest };
-    });
+    // The store is at version 3 as soon as the backup opens it; the backup is kept a moment later.
+    let state;
+    for (let i = 0; i < 100 && !state?.latest; i++) {
+      if (state) await sleep(100);
+      state = await app.executeAsync(async () => {
+        const request = indexedDB.open("sorvane-meridane-quorvel-files");
+        const db = await new Promise((ok, fail) => ((request.onsuccess = () => ok(request.result)), (request.onerror = () => fail(request.error))));
+        const stores = [...db.objectStoreNames].sort();
+        const tx = db.transaction("pdfs");
+        const get = tx.objectStore("pdfs").get("old-entry");
+        const pdf = await new Promise((ok) => (get.onsuccess = () => ok(get.result)));
+        const latest = stores.includes("automatic-backup")
+          ? await new Promise((ok) => {
+              const g = db.transaction("automatic-backup").objectStore("automatic-backup").get("latest");
+              // Kept as pieces: the archive's own bytes and references to cached compressed PDFs.
+              const ownBytes = (parts) => parts.reduce((sum, part) => sum + (part instanceof Uint8Array ? part.length : 0), 0);
+              g.onsuccess = () => ok(g.result ? { savedAt: g.result.savedAt, size: ownBytes(g.result.parts) } : null);
+            })
+          : null;
+        db.close();
+        return { version: db.version, stores, pdf: pdf ? await pdf.text() : null, latest };
+      });
+    }
     assert.deepEqual({ version: state.version, stores: state.stores, pdf: state.pdf }, {
       version: 3,
       stores: ["automatic-backup", "compressed-entries", "pdf-hashes", "pdfs", "restore-staging"],
