@@ -45,6 +45,8 @@ function itemClassName(id: string, draggedId: string, dropTarget: DropTarget | n
 export function BibliographyPane(props: BibliographyPaneProps) {
   const [draggedId, setDraggedId] = useState("");
   const [dropTarget, setDropTarget] = useState<DropTarget | null>(null);
+  // A drop may arrive before the drag's last state change has been rendered, so it reads these.
+  const dragNow = useRef<{ draggedId: string; dropTarget: DropTarget | null }>({ draggedId: "", dropTarget: null });
   const scrollerRef = useRef<HTMLDivElement>(null);
   const bibliographyTemplates = props.templates.filter((template) => template.kind === "bibliography");
   const currentStyle = defaultTemplateOfKind(props.templates, "bibliography");
@@ -68,33 +70,46 @@ export function BibliographyPane(props: BibliographyPaneProps) {
   });
 
   const scrollNearEdge = (event: DragEvent<HTMLDivElement>) => {
-    if (draggedId === "") return;
+    if (dragNow.current.draggedId === "") return;
     const scroller = event.currentTarget;
     const box = scroller.getBoundingClientRect();
     if (event.clientY < box.top + autoScrollEdge) scroller.scrollTop -= autoScrollStep;
     else if (event.clientY > box.bottom - autoScrollEdge) scroller.scrollTop += autoScrollStep;
   };
 
+  const startDrag = (id: string) => {
+    dragNow.current = { draggedId: id, dropTarget: null };
+    setDraggedId(id);
+  };
+
+  const aimAt = (target: DropTarget | null) => {
+    dragNow.current.dropTarget = target;
+    setDropTarget(target);
+  };
+
   const endDrag = () => {
+    dragNow.current = { draggedId: "", dropTarget: null };
     setDraggedId("");
     setDropTarget(null);
   };
 
   const dragOver = (event: DragEvent<HTMLLIElement>, id: string) => {
     event.preventDefault();
-    if (id === draggedId) {
-      setDropTarget(null);
+    if (id === dragNow.current.draggedId) {
+      aimAt(null);
       return;
     }
     const box = event.currentTarget.getBoundingClientRect();
     const position = event.clientY < box.top + box.height / 2 ? "before" : "after";
-    if (dropTarget?.id !== id || dropTarget.position !== position) setDropTarget({ id, position });
+    const aimed = dragNow.current.dropTarget;
+    if (aimed?.id !== id || aimed.position !== position) aimAt({ id, position });
   };
 
   const drop = (event: DragEvent, id: string) => {
     event.preventDefault();
     event.stopPropagation();
-    if (dropTarget?.id === id) props.moveListEntry(draggedId, id, dropTarget.position);
+    const { draggedId: dragged, dropTarget: aimed } = dragNow.current;
+    if (aimed?.id === id) props.moveListEntry(dragged, id, aimed.position);
     endDrag();
   };
 
@@ -182,7 +197,7 @@ export function BibliographyPane(props: BibliographyPaneProps) {
                   style={{ transform: `translateY(${start}px)` }}
                   draggable
                   className={itemClassName(entry.id, draggedId, dropTarget)}
-                  onDragStart={() => setDraggedId(entry.id)}
+                  onDragStart={() => startDrag(entry.id)}
                   onDragOver={(event) => dragOver(event, entry.id)}
                   onDrop={(event) => drop(event, entry.id)}
                   onDragEnd={endDrag}
