@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "encoding/decode.h"
+
 namespace sorvane::bridge {
 
 namespace {
@@ -12,46 +14,9 @@ using nlohmann::json;
 
 std::string dumped(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-// Well-formed UTF-8 as the dump's own decoder accepts it: no overlong forms, no surrogates,
-// nothing above U+10FFFF.
-bool valid_utf8(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-      ++at;
-      continue;
-    }
-    std::size_t length;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (text.size() - at < length) return false;
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    if (second < low || second > high) return false;
-    for (std::size_t next = 2; next < length; ++next) {
-      const auto byte = static_cast<unsigned char>(text[at + next]);
-      if (byte < 0x80 || byte > 0xBF) return false;
-    }
-    at += length;
-  }
-  return true;
-}
-
 void append_text(std::string& out, const std::string& text) {
-  if (!valid_utf8(text)) {
+  // Ill-formed text is left to the library, which writes replacement characters.
+  if (!encoding::is_valid_utf8(text)) {
     out += dumped(text);
     return;
   }
