@@ -9,12 +9,18 @@ import type { PdfTextResult } from "./textLayer";
 // About 169 pixels per inch of paper.
 const RENDER_SCALE = 2.35;
 
+// A trap inside the engine's WebAssembly (seen now and then as an out-of-bounds access in the
+// middle of a page) leaves that engine unusable, but a fresh engine reads the same page.
+function isEngineFault(error: unknown): boolean {
+  return /RuntimeError/.test(error instanceof Error ? error.message : String(error));
+}
+
 /** Recognises the first three and last two pages of the PDF and proposes field values. */
 export async function ocrPdf(file: Blob, onProgress: (status: string, progress: number) => void): Promise<PdfTextResult> {
   const document = await openPdf(file);
   try {
     const pageNumbers = ocrPageNumbers(document.numPages);
-    const engine = await startOcrEngine(onProgress);
+    let engine = await startOcrEngine(onProgress);
     const pageTexts: string[] = [];
     let layoutTitles: string[] = [];
     try {
@@ -25,7 +31,15 @@ export async function ocrPdf(file: Blob, onProgress: (status: string, progress: 
         canvas.width = Math.floor(viewport.width);
         canvas.height = Math.floor(viewport.height);
         await page.render({ canvas, viewport }).promise;
-        const recognised = await engine.recognize(canvas, number === 1);
+        let recognised;
+        try {
+          recognised = await engine.recognize(canvas, number === 1);
+        } catch (error) {
+          if (!isEngineFault(error)) throw error;
+          engine.terminate();
+          engine = await startOcrEngine(onProgress);
+          recognised = await engine.recognize(canvas, number === 1);
+        }
         pageTexts.push(recognised.text);
         if (number === 1) layoutTitles = pickLayoutTitles(recognised.blocks, canvas.height);
       }
