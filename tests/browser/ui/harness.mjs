@@ -98,8 +98,14 @@ export async function dropFiles(page, selector, files) {
 }
 
 /** The state document as last saved to local storage. */
+// A change is saved in the task after the frame that draws it (or 200 ms later without a frame),
+// so the read waits that long first.
 export async function savedState(page) {
-  return page.evaluate(() => JSON.parse(localStorage.getItem("sorvane-meridane-quorvel-v1")));
+  return page.evaluate(async () => {
+    for (let frame = 0; frame < 2; frame++) await new Promise((drawn) => requestAnimationFrame(drawn));
+    await new Promise((waited) => setTimeout(waited, 250));
+    return JSON.parse(localStorage.getItem("sorvane-meridane-quorvel-v1"));
+  });
 }
 
 export const json = (value, status = 200) => ({ status, contentType: "application/json", body: JSON.stringify(value) });

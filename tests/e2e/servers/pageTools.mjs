@@ -167,9 +167,16 @@ export async function chooseFile(app, selector, name, bytes, type) {
   );
 }
 
-/** The stored state document, as local storage holds it. */
+/**
+ * The stored state document, as local storage holds it. A change is saved in the task after the
+ * frame that draws it (or 200 ms later without a frame), so the read waits that long first.
+ */
 export async function storedState(app) {
-  const text = await app.execute((key) => localStorage.getItem(key), stateKey);
+  const text = await app.executeAsync(async (key) => {
+    for (let frame = 0; frame < 2; frame++) await new Promise((drawn) => requestAnimationFrame(drawn));
+    await new Promise((waited) => setTimeout(waited, 250));
+    return localStorage.getItem(key);
+  }, stateKey);
   return text === null ? null : JSON.parse(text);
 }
 
