@@ -1,4 +1,5 @@
 import {
+  adoptMirroredRows,
   keepUnreadableStateInDatabase,
   mirrorStateToDatabase,
   readMirroredState,
@@ -24,6 +25,7 @@ const persistence = createStatePersistence({
   insideHost: () => hostBridge() !== undefined,
   mirror: (text, revision, keptLocally, pieces) => void mirrorStateToDatabase(text, revision, keptLocally, pieces),
   readMirror: readMirroredState,
+  adoptMirror: adoptMirroredRows,
   keepInDatabase: keepUnreadableStateInDatabase,
   onMirrorKeepsFailing: setMirrorFailureListener,
 });
@@ -35,7 +37,8 @@ export function loadAppState(): AppState {
 
 /**
  * Writes the whole document to local storage and, inside the host, hands it to the database
- * mirror. Never throws: storage problems are reported through `notify` as toast texts.
+ * mirror; a first save of exactly the text start-up found in both writes nothing. Never throws:
+ * storage problems are reported through `notify` as toast texts.
  */
 export function saveAppState(state: AppState, notify?: Notify): void {
   persistence.save(state, notify);

@@ -94,7 +94,18 @@ type Step =
   | { edit: (state: AppState) => AppState }
   | { fail: "before" | "after"; edit: (state: AppState) => AppState }
   | { restart: true }
-  | { otherProgram: (rows: Record<string, string>) => Array<[string, string]> };
+  | { restartAdopting: true }
+  | { otherProgram: (rows: Record<string, string>) => Array<[string, string]> }
+  | { secondProgramEdits: (state: AppState) => AppState };
+
+/** A program started on the file that takes the rows it reads as its own, as start-up does. */
+async function startAdopting(state: AppState) {
+  const write = createStateRowWriter();
+  const rows = await storedRows();
+  const read = { text: rows.application_state, revision: Number(rows.application_state_revision), writer: rows.application_state_writer };
+  write.adopt(createStateSerializer()(state).pieces, read);
+  return write;
+}
 
 it.each<[string, Step[]]>([
   [
@@ -130,6 +141,22 @@ it.each<[string, Step[]]>([
     [{ edit: (s) => withMemo(s, 300, "前") }, { restart: true }, { edit: (s) => withMemo(s, 310, "後") }, { edit: (s) => withMemo(s, 320, "次") }],
   ],
   [
+    "a restart that takes the rows it read as its own",
+    [{ edit: (s) => withMemo(s, 300, "前") }, { restartAdopting: true }, { edit: (s) => withMemo(s, 310, "後") }, { edit: (s) => withMemo(s, 599, "次") }],
+  ],
+  [
+    "another program writing between such a restart and its first edit",
+    [
+      { restartAdopting: true },
+      { otherProgram: (rows) => [["application_state", rows.application_state.replace("研究 7", "研究 8")]] },
+      { edit: (s) => withMemo(s, 10, "う") },
+    ],
+  ],
+  [
+    "two programs started on the same rows, both taking them as their own",
+    [{ restartAdopting: true }, { secondProgramEdits: (s) => withMemo(s, 200, "他方") }, { edit: (s) => withMemo(s, 200, "一方") }],
+  ],
+  [
     "another program writing a document of the same length and revision in between",
     [
       { edit: (s) => withMemo(s, 300, "あ") },
@@ -154,13 +181,23 @@ it.each<[string, Step[]]>([
   let revision = 1;
   const save = async () => {
     const { text, pieces } = serialize(state);
-    await write({ text, pieces, revision, keptLocally: true });
+    await write.write({ text, pieces, revision, keptLocally: true });
     return text;
   };
   let expected = await save();
   for (const step of steps) {
     if ("restart" in step) {
       write = createStateRowWriter();
+      continue;
+    }
+    if ("restartAdopting" in step) {
+      write = await startAdopting(state);
+      continue;
+    }
+    if ("secondProgramEdits" in step) {
+      const other = await startAdopting(state);
+      const { text, pieces } = createStateSerializer()(step.secondProgramEdits(state));
+      await other.write({ text, pieces, revision: revision + 1, keptLocally: true });
       continue;
     }
     if ("otherProgram" in step) {
@@ -192,7 +229,7 @@ it("sends only the block that changed, and the whole document on a program's fir
   const write = createStateRowWriter();
   const initial = library(600);
   let state = initial;
-  const save = (revision: number) => write({ ...serialize(state), revision, keptLocally: true });
+  const save = (revision: number) => write.write({ ...serialize(state), revision, keptLocally: true });
   await save(1);
   state = withMemo(state, 300, "ここだけ");
   await save(2);
@@ -203,4 +240,21 @@ it("sends only the block that changed, and the whole document on a program's fir
   expect(second.query).toMatch(/^UPDATE app_settings/);
   const sent = second.values.filter((value): value is string => typeof value === "string" && value.includes("研究"));
   expect(sent).toEqual([`,${state.references.slice(256, 512).map((reference) => JSON.stringify(reference)).join(",")}`]);
+});
+
+it("after taking the rows read at start as its own, the first run sends only the changed block and names its program", async () => {
+  const bridge = installBridge();
+  const serialize = createStateSerializer();
+  let state = library(600);
+  await createStateRowWriter().write({ ...serialize(state), revision: 1, keptLocally: true });
+  const earlier = (await storedRows()).application_state_writer;
+  const write = await startAdopting(state);
+  state = withMemo(state, 300, "ここだけ");
+  await write.write({ ...serialize(state), revision: 2, keptLocally: true });
+  expect(bridge.statements).toHaveLength(2);
+  expect(bridge.statements[1].query).toMatch(/^UPDATE app_settings/);
+  const rows = await storedRows();
+  expect(rows.application_state).toBe(serialize(state).text);
+  expect(rows.application_state_writer).toMatch(/^[0-9a-f]{32}$/);
+  expect(rows.application_state_writer).not.toBe(earlier);
 });

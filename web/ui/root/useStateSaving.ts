@@ -14,7 +14,8 @@ const startupWriteBackDelayMs = 1000;
  * Saves the state after every change once the start-up check has ended. Serialising a large
  * library takes the main thread for a while, so a save runs right after the change has been
  * painted, with the newest state when more changes came meanwhile. The first save only writes
- * back, normalised, what was just read, so it waits a moment longer; a change replaces it at once.
+ * back, normalised, what was just read (nothing at all when that is the very text both copies
+ * hold), so it waits a moment longer; a change replaces it at once.
  * A save still waiting when the page is hidden or unloaded is made at once; one waiting when the
  * root is torn down (a failed render) is dropped, as nothing is saved after such a failure.
  */
