@@ -7,7 +7,7 @@ import {
 } from "./databaseMirror";
 import { hostBridge } from "./hostBridge";
 import { createStatePersistence, type Notify } from "./statePersistence";
-import type { AppState } from "./types";
+import type { AppState, Reference } from "./types";
 
 export { createDefaultAppState, defaultAppState, defaultSettings, stateStorageKey } from "./stateDocument";
 export { stateRevisionKey, unreadableStateKeyPrefix, type Notify } from "./statePersistence";
@@ -42,6 +42,11 @@ export function loadAppState(): AppState {
  */
 export function saveAppState(state: AppState, notify?: Notify): void {
   persistence.save(state, notify);
+}
+
+/** Does entries `from` to `to` of the next save's serialisation ahead; see `saveAppState`. */
+export function prepareAppStateSave(references: readonly Reference[], from: number, to: number): void {
+  persistence.prepareSave(references, from, to);
 }
 
 /**

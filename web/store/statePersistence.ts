@@ -9,7 +9,7 @@ import {
 } from "./persistenceMessages";
 import { createDefaultAppState, parseStateDocument, stateStorageKey, type LoadedDocument } from "./stateDocument";
 import { createStateSerializer } from "./stateSerializer";
-import type { AppState } from "./types";
+import type { AppState, Reference } from "./types";
 
 export const stateRevisionKey = `${stateStorageKey}-revision`;
 export const unreadableStateKeyPrefix = `${stateStorageKey}-unreadable-`;
@@ -34,6 +34,8 @@ export interface StatePersistenceDeps {
 export interface StatePersistence {
   load(): AppState;
   save(state: AppState, notify?: Notify): void;
+  /** Does entries `from` to `to` of a save's work ahead, so that a large save can be spread over tasks. */
+  prepareSave(references: readonly Reference[], from: number, to: number): void;
   recoverFromMirror(): Promise<AppState | undefined>;
   /** What the user is to be told about damaged stored data found so far; empty when none was. */
   loadNotice(): string;
@@ -203,6 +205,10 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
       const failure = writeLocal(text, revision);
       if (failure !== undefined) reportLocalFailure(failure, notify);
       if (deps.insideHost()) deps.mirror(text, revision, failure === undefined, pieces);
+    },
+
+    prepareSave(references, from, to) {
+      serialize.prepare(references, from, to);
     },
 
     recoverFromMirror() {
