@@ -63,8 +63,8 @@ describe("readMirroredState", () => {
       "plugin:sql|select",
       {
         db: "sqlite:sorvane.db",
-        query: "SELECT key, value FROM app_settings WHERE key IN ($1, $2, $3)",
-        values: ["application_state", "application_state_revision", "application_state_writer"],
+        query: expect.stringMatching(/^SELECT key, .* FROM app_settings WHERE key IN \(\$1, \$2, \$3\)$/),
+        values: ["application_state", "application_state_revision", "application_state_writer", null],
       },
     ]);
   });

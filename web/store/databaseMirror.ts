@@ -23,7 +23,10 @@ const spliceStateRows =
   "WHERE key IN ($1, $5, $9) AND (SELECT length(value) FROM app_settings WHERE key = $1) = $7 " +
   "AND (SELECT value FROM app_settings WHERE key = $5) = $8 AND (SELECT value FROM app_settings WHERE key = $9) = $10";
 const insertUnreadableRow = "INSERT INTO app_settings (key, value) VALUES ($1, $2)";
-const selectStateRows = "SELECT key, value FROM app_settings WHERE key IN ($1, $2, $3)";
+// The document comes back as NULL when it is the text the caller already holds ($4), which spares a
+// large answer at every start while local storage and the database agree.
+const selectStateRows =
+  "SELECT key, CASE WHEN key = $1 AND value = $4 THEN NULL ELSE value END AS value FROM app_settings WHERE key IN ($1, $2, $3)";
 
 function newWriterName(): string {
   const bytes = crypto.getRandomValues(new Uint8Array(16));
@@ -95,13 +98,17 @@ export interface MirroredState {
   writer?: string;
 }
 
-/** The document the mirror holds, or undefined when it holds none. Throws when the database fails. */
-export async function readMirroredState(): Promise<MirroredState | undefined> {
+/**
+ * The document the mirror holds, or undefined when it holds none; `known` is a text the caller
+ * holds, which is then not sent back when it is the mirror's. Throws when the database fails.
+ */
+export async function readMirroredState(known: string | null = null): Promise<MirroredState | undefined> {
   const db = await client.loadDatabase(databaseUrl);
-  const rows = await client.selectRows(db, selectStateRows, [stateRowKey, revisionRowKey, writerRowKey]);
+  const rows = await client.selectRows(db, selectStateRows, [stateRowKey, revisionRowKey, writerRowKey, known]);
   await client.closeDatabase();
+  const stateRow = rows.find((row) => row.key === stateRowKey);
   const valueOf = (key: string) => rows.find((row) => row.key === key)?.value;
-  const text = valueOf(stateRowKey);
+  const text = stateRow && stateRow.value === null && known !== null ? known : stateRow?.value;
   if (typeof text !== "string" || text === "") return undefined;
   const writer = valueOf(writerRowKey);
   return { text, revision: parseRevision(valueOf(revisionRowKey)), writer: typeof writer === "string" ? writer : undefined };

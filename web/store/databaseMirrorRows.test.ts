@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, beforeEach, expect, it } from "vitest";
-import { createStateRowWriter } from "./databaseMirror";
+import { createStateRowWriter, readMirroredState } from "./databaseMirror";
 import { createReference } from "./reference";
 import { createDefaultAppState } from "./stateDocument";
 import { createStateSerializer } from "./stateSerializer";
@@ -47,6 +47,11 @@ function installBridge(): Bridge {
   const bridge: Bridge = { statements: [] };
   window.__SORVANE_BRIDGE__ = {
     invoke: async (command, args) => {
+      if (command === "plugin:sql|select") {
+        const { query, values } = args as { query: string; values: unknown[] };
+        const rows = (await sql(query, values, true)) as Array<[string, unknown]>;
+        return rows.map(([key, value]) => ({ key, value }));
+      }
       if (command !== "plugin:sql|execute") return "sqlite:sorvane.db";
       const { query, values } = args as { query: string; values: unknown[] };
       bridge.statements.push({ query, values });
@@ -257,4 +262,21 @@ it("after taking the rows read at start as its own, the first run sends only the
   expect(rows.application_state).toBe(serialize(state).text);
   expect(rows.application_state_writer).toMatch(/^[0-9a-f]{32}$/);
   expect(rows.application_state_writer).not.toBe(earlier);
+});
+
+it("reads the document back only when it is not the text the reader already holds", async () => {
+  const bridge = installBridge();
+  const serialize = createStateSerializer();
+  const state = library(300);
+  const { text, pieces } = serialize(state);
+  await createStateRowWriter().write({ text, pieces, revision: 4, keptLocally: true });
+  const writer = (await storedRows()).application_state_writer;
+  const answered: unknown[] = [];
+  const invoke = window.__SORVANE_BRIDGE__!.invoke;
+  window.__SORVANE_BRIDGE__ = { invoke: async (command, args) => { const answer = await invoke(command, args); answered.push(answer); return answer; } };
+  const other = serialize(withMemo(state, 1, "違う")).text;
+  for (const known of [text, other, null]) await expect(readMirroredState(known)).resolves.toEqual({ text, revision: 4, writer });
+  const documentsSent = answered.filter(Array.isArray).map((rows) => (rows as Array<{ key: string; value: unknown }>).find((row) => row.key === "application_state")?.value);
+  expect(documentsSent).toEqual([null, text, text]);
+  expect(bridge.statements).toHaveLength(1);
 });

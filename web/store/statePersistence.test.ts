@@ -272,6 +272,8 @@ describe("recoverFromMirror", () => {
       const { persistence } = setUp(storage, mirror);
       const loaded = persistence.load();
       const state = (await persistence.recoverFromMirror()) ?? loaded;
+      // Local storage's text goes with the read, so that the same text is not sent back.
+      expect(mirror.read).toHaveBeenCalledWith(local.text ?? null);
       const storedBefore = [storage.getItem(stateStorageKey), storage.getItem(stateRevisionKey)];
       persistence.save(state);
       const expectedText = JSON.stringify(state);

@@ -21,7 +21,8 @@ export interface StatePersistenceDeps {
   insideHost: () => boolean;
   /** `pieces` concatenate to `text`; see SerializedState. */
   mirror: (text: string, revision: number, keptLocally: boolean, pieces: readonly string[]) => void;
-  readMirror: () => Promise<MirroredState | undefined>;
+  /** `known` (local storage's text) is not sent back when it is the mirror's; see readMirroredState. */
+  readMirror: (known: string | null) => Promise<MirroredState | undefined>;
   /** The mirror's rows as read hold `pieces` joined, so its next run need send only what changes. */
   adoptMirror: (pieces: readonly string[], rows: MirroredState) => void;
   /** Stores an unreadable text beside the mirror's rows, under a key of its own; throws on failure. */
@@ -230,7 +231,7 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     if (!deps.insideHost()) return undefined;
     let mirrored: MirroredState | undefined;
     try {
-      mirrored = await deps.readMirror();
+      mirrored = await deps.readMirror(localText);
     } catch (error) {
       console.error("データベースの保存データを読めませんでした", error);
     }
