@@ -9,6 +9,7 @@ import {
 } from "./persistenceMessages";
 import { createDefaultAppState, parseStateDocument, stateStorageKey, type LoadedDocument } from "./stateDocument";
 import { createStateSerializer } from "./stateSerializer";
+import { joinsTo } from "./textSplice";
 import type { AppState, Reference } from "./types";
 
 export const stateRevisionKey = `${stateStorageKey}-revision`;
@@ -198,7 +199,7 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
       const held = heldEverywhere;
       heldEverywhere = undefined;
       // Inside the host the mirror's rows must have been read and found to hold the same text.
-      if (held !== undefined && (held.rows !== undefined || !deps.insideHost()) && text === held.text) {
+      if (held !== undefined && (held.rows !== undefined || !deps.insideHost()) && joinsTo(pieces, held.text)) {
         if (held.rows) deps.adoptMirror(pieces, held.rows);
         return;
       }
