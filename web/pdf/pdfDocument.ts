@@ -1,5 +1,5 @@
 import "./streamIteration";
-import { GlobalWorkerOptions, getDocument, type PDFDocumentProxy } from "pdfjs-dist";
+import type { PDFDocumentProxy } from "pdfjs-dist";
 import { CMAP_PATH, STANDARD_FONT_PATH } from "./runtimePaths";
 
 export const pdfDocumentOptions = {
@@ -12,19 +12,28 @@ export const pdfDocumentOptions = {
   isEvalSupported: false,
 };
 
-/** Starts the one PDF worker that parses every document for the life of the page. */
-export function createPdfWorker(): Worker {
-  // The library ships its worker only as an ES module.
-  const worker = new Worker(new URL("./pdfWorker.ts", import.meta.url), { type: "module", name: "pdf" });
-  GlobalWorkerOptions.workerPort = worker;
-  return worker;
+type PdfLibrary = typeof import("pdfjs-dist");
+
+let library: Promise<PdfLibrary> | undefined;
+
+/**
+ * The PDF library, with the one worker that parses every document for the life of the page. Both
+ * are loaded at the first PDF read: the start-up of a library that opens no PDF does without them.
+ */
+function loadPdfLibrary(): Promise<PdfLibrary> {
+  library ??= import("pdfjs-dist").then((pdfjs) => {
+    // The library ships its worker only as an ES module.
+    pdfjs.GlobalWorkerOptions.workerPort = new Worker(new URL("./pdfWorker.ts", import.meta.url), { type: "module", name: "pdf" });
+    return pdfjs;
+  });
+  // A load that failed is tried again at the next read.
+  library.catch(() => (library = undefined));
+  return library;
 }
 
-createPdfWorker();
-
 export async function openPdf(file: Blob): Promise<PDFDocumentProxy> {
-  const data = new Uint8Array(await file.arrayBuffer());
-  const loading = getDocument({ data, ...pdfDocumentOptions });
+  const [{ getDocument }, bytes] = await Promise.all([loadPdfLibrary(), file.arrayBuffer()]);
+  const loading = getDocument({ data: new Uint8Array(bytes), ...pdfDocumentOptions });
   try {
     return await loading.promise;
   } catch (error) {

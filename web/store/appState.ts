@@ -1,4 +1,5 @@
 import {
+  adoptMirroredRows,
   keepUnreadableStateInDatabase,
   mirrorStateToDatabase,
   readMirroredState,
@@ -6,7 +7,7 @@ import {
 } from "./databaseMirror";
 import { hostBridge } from "./hostBridge";
 import { createStatePersistence, type Notify } from "./statePersistence";
-import type { AppState } from "./types";
+import type { AppState, Reference } from "./types";
 
 export { createDefaultAppState, defaultAppState, defaultSettings, stateStorageKey } from "./stateDocument";
 export { stateRevisionKey, unreadableStateKeyPrefix, type Notify } from "./statePersistence";
@@ -24,6 +25,7 @@ const persistence = createStatePersistence({
   insideHost: () => hostBridge() !== undefined,
   mirror: (text, revision, keptLocally, pieces) => void mirrorStateToDatabase(text, revision, keptLocally, pieces),
   readMirror: readMirroredState,
+  adoptMirror: adoptMirroredRows,
   keepInDatabase: keepUnreadableStateInDatabase,
   onMirrorKeepsFailing: setMirrorFailureListener,
 });
@@ -35,10 +37,16 @@ export function loadAppState(): AppState {
 
 /**
  * Writes the whole document to local storage and, inside the host, hands it to the database
- * mirror. Never throws: storage problems are reported through `notify` as toast texts.
+ * mirror; a first save of exactly the text start-up found in both writes nothing. Never throws:
+ * storage problems are reported through `notify` as toast texts.
  */
 export function saveAppState(state: AppState, notify?: Notify): void {
   persistence.save(state, notify);
+}
+
+/** Does entries `from` to `to` of the next save's serialisation ahead; see `saveAppState`. */
+export function prepareAppStateSave(references: readonly Reference[], from: number, to: number): void {
+  persistence.prepareSave(references, from, to);
 }
 
 /**

@@ -22,7 +22,7 @@ afterEach(() => {
 describe("a state row writer's first run", () => {
   it("loads the database, upserts the document, its revision and the writer in one statement, then closes", async () => {
     const calls = installBridge((command) => (command === "plugin:sql|load" ? "sqlite:sorvane.db" : { rowsAffected: 3, lastInsertId: 0 }));
-    await createStateRowWriter()({ text: '{"references":[]}', revision: 7, keptLocally: true });
+    await createStateRowWriter().write({ text: '{"references":[]}', revision: 7, keptLocally: true });
     expect(calls).toEqual([
       ["plugin:sql|load", { db: "sqlite:sorvane.db" }],
       [
@@ -42,22 +42,30 @@ describe("a state row writer's first run", () => {
       if (command === "plugin:sql|execute") throw "database is locked";
       return "sqlite:sorvane.db";
     });
-    await expect(createStateRowWriter()({ text: "{}", revision: 1, keptLocally: true })).rejects.toBe("database is locked");
+    await expect(createStateRowWriter().write({ text: "{}", revision: 1, keptLocally: true })).rejects.toBe("database is locked");
     expect(calls.map(([command]) => command)).toEqual(["plugin:sql|load", "plugin:sql|execute"]);
   });
 });
 
 describe("readMirroredState", () => {
-  it("reads the document and its revision with a select", async () => {
+  it("reads the document, its revision and its writer with a select", async () => {
     const calls = installBridge((command) =>
       command === "plugin:sql|select"
-        ? [{ key: "application_state_revision", value: "12" }, { key: "application_state", value: "{}" }]
+        ? [
+            { key: "application_state_revision", value: "12" },
+            { key: "application_state_writer", value: "ab12" },
+            { key: "application_state", value: "{}" },
+          ]
         : "sqlite:sorvane.db",
     );
-    await expect(readMirroredState()).resolves.toEqual({ text: "{}", revision: 12 });
+    await expect(readMirroredState()).resolves.toStrictEqual({ text: "{}", revision: 12, writer: "ab12" });
     expect(calls[1]).toEqual([
       "plugin:sql|select",
-      { db: "sqlite:sorvane.db", query: "SELECT key, value FROM app_settings WHERE key IN ($1, $2)", values: ["application_state", "application_state_revision"] },
+      {
+        db: "sqlite:sorvane.db",
+        query: expect.stringMatching(/^SELECT key, .* FROM app_settings WHERE key IN \(\$1, \$2, \$3\)$/),
+        values: ["application_state", "application_state_revision", "application_state_writer", null],
+      },
     ]);
   });
 

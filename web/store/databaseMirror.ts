@@ -1,4 +1,6 @@
 import { createMirrorQueue, type MirrorJob } from "./mirrorQueue";
+// Part of the bundle: as a chunk of its own it cost a fetch while the first screen waited for it.
+import * as client from "./sqlBridgeClient";
 import { spliceInto, writtenPieces, type WrittenPieces } from "./textSplice";
 
 export const databaseUrl = "sqlite:sorvane.db";
@@ -12,58 +14,77 @@ export const unreadableRowKeyPrefix = "application_state_unreadable_";
 // All rows in one statement, so the document and its revision never disagree.
 const upsertStateRows =
   "INSERT INTO app_settings (key, value) VALUES ($1, $2), ($3, $4), ($5, $6) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-// Rewrites the changed stretch of the document and its revision together, only while the rows are
-// what this program last wrote: the same revision, length and writer (another program may share
-// the file). Otherwise it changes nothing and the whole document is written instead.
+// Rewrites the changed stretch of the document, its revision and the writer's name together, only
+// while the rows are what this program last wrote or found at start: the same revision, length and
+// writer (another program may share the file). Otherwise it changes nothing and the whole document
+// is written instead.
 const spliceStateRows =
-  "UPDATE app_settings SET value = CASE key WHEN $1 THEN substr(value, 1, $2) || $3 || substr(value, $4) ELSE $6 END " +
-  "WHERE key IN ($1, $5) AND (SELECT length(value) FROM app_settings WHERE key = $1) = $7 " +
+  "UPDATE app_settings SET value = CASE key WHEN $1 THEN substr(value, 1, $2) || $3 || substr(value, $4) WHEN $5 THEN $6 ELSE $11 END " +
+  "WHERE key IN ($1, $5, $9) AND (SELECT length(value) FROM app_settings WHERE key = $1) = $7 " +
   "AND (SELECT value FROM app_settings WHERE key = $5) = $8 AND (SELECT value FROM app_settings WHERE key = $9) = $10";
 const insertUnreadableRow = "INSERT INTO app_settings (key, value) VALUES ($1, $2)";
-const selectStateRows = "SELECT key, value FROM app_settings WHERE key IN ($1, $2)";
-
-const loadSqlBridgeClient = () => import("./sqlBridgeClient");
+// The document comes back as NULL when it is the text the caller already holds ($4), which spares a
+// large answer at every start while local storage and the database agree.
+const selectStateRows =
+  "SELECT key, CASE WHEN key = $1 AND value = $4 THEN NULL ELSE value END AS value FROM app_settings WHERE key IN ($1, $2, $3)";
 
 function newWriterName(): string {
   const bytes = crypto.getRandomValues(new Uint8Array(16));
   return Array.from(bytes, (byte) => byte.toString(16).padStart(2, "0")).join("");
 }
 
-/**
- * Mirror runs of one program: open the database, write the rows, close; each throws on any
- * failure. The first run writes the whole document; later ones send only the pieces that changed
- * since the last run that succeeded, and a run after a failure writes it whole again.
- */
-export function createStateRowWriter(): (job: MirrorJob) => Promise<void> {
-  const writer = newWriterName();
-  let written: (WrittenPieces & { revision: number }) | undefined;
+export interface StateRowWriter {
+  /** One mirror run; throws on any failure. */
+  write(job: MirrorJob): Promise<void>;
+  /**
+   * Takes the rows as start-up read them, whose document is `pieces` joined, as if this program had
+   * written them, so that its first run sends only what changed. Ignored once a run has begun, and
+   * when the rows name no writer.
+   */
+  adopt(pieces: readonly string[], rows: MirroredState): void;
+}
 
-  return async (job) => {
-    const pieces = job.pieces ?? [job.text];
-    const revision = String(job.revision);
-    const before = written;
-    written = undefined;
-    const client = await loadSqlBridgeClient();
-    const db = await client.loadDatabase(databaseUrl);
-    const splice = before && spliceInto(before, pieces);
-    const spliced =
-      splice !== undefined &&
-      (await client.executeStatement(db, spliceStateRows, [
-        stateRowKey, splice.keep, splice.middle, splice.resume, revisionRowKey, revision,
-        before!.length, String(before!.revision), writerRowKey, writer,
-      ])) === 2;
-    if (!spliced) {
-      await client.executeStatement(db, upsertStateRows, [stateRowKey, job.text, revisionRowKey, revision, writerRowKey, writer]);
-    }
-    const nowWritten = splice && spliced ? splice.written : writtenPieces(pieces);
-    await client.closeDatabase();
-    written = { ...nowWritten, revision: job.revision };
+/**
+ * Mirror runs of one program: open the database, write the rows, close. The first run writes the
+ * whole document unless the rows read at start were adopted; later ones send only the pieces that
+ * changed since the last run that succeeded, and a run after a failure writes it whole again.
+ */
+export function createStateRowWriter(): StateRowWriter {
+  const writer = newWriterName();
+  let written: (WrittenPieces & { revision: number; writer: string }) | undefined;
+  let begun = false;
+
+  return {
+    adopt(pieces, rows) {
+      if (begun || rows.writer === undefined) return;
+      written = { ...writtenPieces(pieces), revision: rows.revision, writer: rows.writer };
+    },
+    async write(job) {
+      begun = true;
+      const pieces = job.pieces ?? [job.text];
+      const revision = String(job.revision);
+      const before = written;
+      written = undefined;
+      const db = await client.loadDatabase(databaseUrl);
+      const splice = before && spliceInto(before, pieces);
+      const spliced =
+        splice !== undefined &&
+        (await client.executeStatement(db, spliceStateRows, [
+          stateRowKey, splice.keep, splice.middle, splice.resume, revisionRowKey, revision,
+          before!.length, String(before!.revision), writerRowKey, before!.writer, writer,
+        ])) === 3;
+      if (!spliced) {
+        await client.executeStatement(db, upsertStateRows, [stateRowKey, job.text, revisionRowKey, revision, writerRowKey, writer]);
+      }
+      const nowWritten = splice && spliced ? splice.written : writtenPieces(pieces);
+      await client.closeDatabase();
+      written = { ...nowWritten, revision: job.revision, writer };
+    },
   };
 }
 
 /** Keeps an unreadable document in a row of its own, which no save writes over. Throws on any failure. */
 export async function keepUnreadableStateInDatabase(text: string, at: Date): Promise<void> {
-  const client = await loadSqlBridgeClient();
   const db = await client.loadDatabase(databaseUrl);
   await client.executeStatement(db, insertUnreadableRow, [unreadableRowKeyPrefix + at.toISOString(), text]);
   await client.closeDatabase();
@@ -73,18 +94,24 @@ export interface MirroredState {
   text: string;
   /** 0 when the database holds no revision (written before revisions existed). */
   revision: number;
+  /** The program run that last wrote the document in whole; undefined when none is named. */
+  writer?: string;
 }
 
-/** The document the mirror holds, or undefined when it holds none. Throws when the database fails. */
-export async function readMirroredState(): Promise<MirroredState | undefined> {
-  const client = await loadSqlBridgeClient();
+/**
+ * The document the mirror holds, or undefined when it holds none; `known` is a text the caller
+ * holds, which is then not sent back when it is the mirror's. Throws when the database fails.
+ */
+export async function readMirroredState(known: string | null = null): Promise<MirroredState | undefined> {
   const db = await client.loadDatabase(databaseUrl);
-  const rows = await client.selectRows(db, selectStateRows, [stateRowKey, revisionRowKey]);
+  const rows = await client.selectRows(db, selectStateRows, [stateRowKey, revisionRowKey, writerRowKey, known]);
   await client.closeDatabase();
+  const stateRow = rows.find((row) => row.key === stateRowKey);
   const valueOf = (key: string) => rows.find((row) => row.key === key)?.value;
-  const text = valueOf(stateRowKey);
+  const text = stateRow && stateRow.value === null && known !== null ? known : stateRow?.value;
   if (typeof text !== "string" || text === "") return undefined;
-  return { text, revision: parseRevision(valueOf(revisionRowKey)) };
+  const writer = valueOf(writerRowKey);
+  return { text, revision: parseRevision(valueOf(revisionRowKey)), writer: typeof writer === "string" ? writer : undefined };
 }
 
 /** A stored revision number; anything that is not a non-negative whole number counts as 0. */
@@ -100,7 +127,13 @@ export function setMirrorFailureListener(listener: (() => void) | undefined): vo
   keepsFailingListener = listener;
 }
 
-const sharedQueue = createMirrorQueue({ write: createStateRowWriter(), onKeepsFailing: () => keepsFailingListener?.() });
+const sharedWriter = createStateRowWriter();
+const sharedQueue = createMirrorQueue({ write: sharedWriter.write, onKeepsFailing: () => keepsFailingListener?.() });
+
+/** The rows start-up read hold `pieces` joined: the next run need send only what changes. */
+export function adoptMirroredRows(pieces: readonly string[], rows: MirroredState): void {
+  sharedWriter.adopt(pieces, rows);
+}
 
 /**
  * Hands a just-saved text to the database mirror. Resolves once it, or a newer text, is written;

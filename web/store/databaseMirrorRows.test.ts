@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, beforeEach, expect, it } from "vitest";
-import { createStateRowWriter } from "./databaseMirror";
+import { createStateRowWriter, readMirroredState } from "./databaseMirror";
 import { createReference } from "./reference";
 import { createDefaultAppState } from "./stateDocument";
 import { createStateSerializer } from "./stateSerializer";
@@ -47,6 +47,11 @@ function installBridge(): Bridge {
   const bridge: Bridge = { statements: [] };
   window.__SORVANE_BRIDGE__ = {
     invoke: async (command, args) => {
+      if (command === "plugin:sql|select") {
+        const { query, values } = args as { query: string; values: unknown[] };
+        const rows = (await sql(query, values, true)) as Array<[string, unknown]>;
+        return rows.map(([key, value]) => ({ key, value }));
+      }
       if (command !== "plugin:sql|execute") return "sqlite:sorvane.db";
       const { query, values } = args as { query: string; values: unknown[] };
       bridge.statements.push({ query, values });
@@ -94,7 +99,18 @@ type Step =
   | { edit: (state: AppState) => AppState }
   | { fail: "before" | "after"; edit: (state: AppState) => AppState }
   | { restart: true }
-  | { otherProgram: (rows: Record<string, string>) => Array<[string, string]> };
+  | { restartAdopting: true }
+  | { otherProgram: (rows: Record<string, string>) => Array<[string, string]> }
+  | { secondProgramEdits: (state: AppState) => AppState };
+
+/** A program started on the file that takes the rows it reads as its own, as start-up does. */
+async function startAdopting(state: AppState) {
+  const write = createStateRowWriter();
+  const rows = await storedRows();
+  const read = { text: rows.application_state, revision: Number(rows.application_state_revision), writer: rows.application_state_writer };
+  write.adopt(createStateSerializer()(state).pieces, read);
+  return write;
+}
 
 it.each<[string, Step[]]>([
   [
@@ -130,6 +146,22 @@ it.each<[string, Step[]]>([
     [{ edit: (s) => withMemo(s, 300, "前") }, { restart: true }, { edit: (s) => withMemo(s, 310, "後") }, { edit: (s) => withMemo(s, 320, "次") }],
   ],
   [
+    "a restart that takes the rows it read as its own",
+    [{ edit: (s) => withMemo(s, 300, "前") }, { restartAdopting: true }, { edit: (s) => withMemo(s, 310, "後") }, { edit: (s) => withMemo(s, 599, "次") }],
+  ],
+  [
+    "another program writing between such a restart and its first edit",
+    [
+      { restartAdopting: true },
+      { otherProgram: (rows) => [["application_state", rows.application_state.replace("研究 7", "研究 8")]] },
+      { edit: (s) => withMemo(s, 10, "う") },
+    ],
+  ],
+  [
+    "two programs started on the same rows, both taking them as their own",
+    [{ restartAdopting: true }, { secondProgramEdits: (s) => withMemo(s, 200, "他方") }, { edit: (s) => withMemo(s, 200, "一方") }],
+  ],
+  [
     "another program writing a document of the same length and revision in between",
     [
       { edit: (s) => withMemo(s, 300, "あ") },
@@ -154,13 +186,23 @@ it.each<[string, Step[]]>([
   let revision = 1;
   const save = async () => {
     const { text, pieces } = serialize(state);
-    await write({ text, pieces, revision, keptLocally: true });
+    await write.write({ text, pieces, revision, keptLocally: true });
     return text;
   };
   let expected = await save();
   for (const step of steps) {
     if ("restart" in step) {
       write = createStateRowWriter();
+      continue;
+    }
+    if ("restartAdopting" in step) {
+      write = await startAdopting(state);
+      continue;
+    }
+    if ("secondProgramEdits" in step) {
+      const other = await startAdopting(state);
+      const { text, pieces } = createStateSerializer()(step.secondProgramEdits(state));
+      await other.write({ text, pieces, revision: revision + 1, keptLocally: true });
       continue;
     }
     if ("otherProgram" in step) {
@@ -192,7 +234,7 @@ it("sends only the block that changed, and the whole document on a program's fir
   const write = createStateRowWriter();
   const initial = library(600);
   let state = initial;
-  const save = (revision: number) => write({ ...serialize(state), revision, keptLocally: true });
+  const save = (revision: number) => write.write({ ...serialize(state), revision, keptLocally: true });
   await save(1);
   state = withMemo(state, 300, "ここだけ");
   await save(2);
@@ -203,4 +245,38 @@ it("sends only the block that changed, and the whole document on a program's fir
   expect(second.query).toMatch(/^UPDATE app_settings/);
   const sent = second.values.filter((value): value is string => typeof value === "string" && value.includes("研究"));
   expect(sent).toEqual([`,${state.references.slice(256, 512).map((reference) => JSON.stringify(reference)).join(",")}`]);
+});
+
+it("after taking the rows read at start as its own, the first run sends only the changed block and names its program", async () => {
+  const bridge = installBridge();
+  const serialize = createStateSerializer();
+  let state = library(600);
+  await createStateRowWriter().write({ ...serialize(state), revision: 1, keptLocally: true });
+  const earlier = (await storedRows()).application_state_writer;
+  const write = await startAdopting(state);
+  state = withMemo(state, 300, "ここだけ");
+  await write.write({ ...serialize(state), revision: 2, keptLocally: true });
+  expect(bridge.statements).toHaveLength(2);
+  expect(bridge.statements[1].query).toMatch(/^UPDATE app_settings/);
+  const rows = await storedRows();
+  expect(rows.application_state).toBe(serialize(state).text);
+  expect(rows.application_state_writer).toMatch(/^[0-9a-f]{32}$/);
+  expect(rows.application_state_writer).not.toBe(earlier);
+});
+
+it("reads the document back only when it is not the text the reader already holds", async () => {
+  const bridge = installBridge();
+  const serialize = createStateSerializer();
+  const state = library(300);
+  const { text, pieces } = serialize(state);
+  await createStateRowWriter().write({ text, pieces, revision: 4, keptLocally: true });
+  const writer = (await storedRows()).application_state_writer;
+  const answered: unknown[] = [];
+  const invoke = window.__SORVANE_BRIDGE__!.invoke;
+  window.__SORVANE_BRIDGE__ = { invoke: async (command, args) => { const answer = await invoke(command, args); answered.push(answer); return answer; } };
+  const other = serialize(withMemo(state, 1, "違う")).text;
+  for (const known of [text, other, null]) await expect(readMirroredState(known)).resolves.toEqual({ text, revision: 4, writer });
+  const documentsSent = answered.filter(Array.isArray).map((rows) => (rows as Array<{ key: string; value: unknown }>).find((row) => row.key === "application_state")?.value);
+  expect(documentsSent).toEqual([null, text, text]);
+  expect(bridge.statements).toHaveLength(1);
 });

@@ -19,6 +19,7 @@ describe("a damaged document in the database mirror", () => {
       insideHost: () => true,
       mirror: () => {},
       readMirror: async () => ({ text: damaged, revision: 3 }),
+      adoptMirror: () => {},
       keepInDatabase: async () => {},
       onMirrorKeepsFailing: () => {},
     });

@@ -1,4 +1,3 @@
-// Loaded on first use only, so a plain web page never fetches it.
 import { hostBridge } from "./hostBridge";
 
 function bridge() {

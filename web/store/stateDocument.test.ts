@@ -61,6 +61,36 @@ describe("parseStateDocument", () => {
     expect(loaded.leftOut).toBe(leftOut);
   });
 
+  describe("an entry stored in shape, and the same entry off in one place", () => {
+    const inShape = {
+      ...blankEntry,
+      id: "x",
+      extra: { a: 1 },
+      authors: [{ familyName: "山田", givenName: "太郎", displayName: "山田 太郎", role: "編" }],
+      candidates: { title: [{ value: "候補", source: "NDL" }] },
+      tags: ["史料"],
+      pdfName: "a.pdf",
+    };
+
+    it("reads as stored, field order and unknown fields included", () => {
+      expect(JSON.stringify(load({ references: [inShape] }).references[0])).toBe(JSON.stringify(inShape));
+    });
+
+    it.each<[string, Record<string, unknown>, (reference: AppState["references"][number]) => unknown, unknown]>([
+      ["an author's name is a number", { authors: [{ ...inShape.authors[0], givenName: 3 }] }, (r) => r.authors[0].givenName, "3"],
+      ["an author is not a record", { authors: [inShape.authors[0], "山田"] }, (r) => r.authors.length, 1],
+      ["a candidate is not a record", { candidates: { title: [null, { value: "候補" }] } }, (r) => r.candidates.title, [{ value: "候補" }]],
+      ["a field's candidates are not a list", { candidates: { title: "候補" } }, (r) => r.candidates.title, []],
+      ["a tag is a number", { tags: ["史料", 1920] }, (r) => r.tags, ["史料", "1920"]],
+      ["an optional text is a number", { pdfName: 7 }, (r) => r.pdfName, "7"],
+      ["a text field is missing", { memo: undefined }, (r) => r.memo, ""],
+      ["the citation mark is not a boolean", { citeSelected: 1 }, (r) => r.citeSelected, true],
+    ])("is normalised when %s", (_, change, read, expected) => {
+      const [reference] = load({ references: [{ ...inShape, ...change }] }).references;
+      expect(read(reference)).toEqual(expected);
+    });
+  });
+
   it("keeps unknown entry fields as stored", () => {
     const state = load({ references: [{ id: "x", tags: ["t"], extra: { a: 1 }, memo: "m" }] });
     expect(state.references[0]).toMatchObject({ tags: ["t"], extra: { a: 1 }, memo: "m" });

@@ -91,7 +91,28 @@ const optionalTextFields = [
   "reconciliationFingerprint",
 ] as const;
 
+const authorTextFields = ["familyName", "givenName", "displayName"] as const;
+
+function isText(value: unknown): boolean {
+  return typeof value === "string";
+}
+
+/** A record every field of which already reads as its normalised form would. */
+function isInShape(stored: Record<string, unknown>): boolean {
+  for (const field of textFields) if (!isText(stored[field])) return false;
+  for (const field of optionalTextFields) if (field in stored && !isText(stored[field])) return false;
+  if (typeof stored.citeSelected !== "boolean") return false;
+  const { authors, candidates, tags } = stored;
+  if (!Array.isArray(tags) || !tags.every(isText)) return false;
+  if (!Array.isArray(authors) || !authors.every((author) => isRecord(author) && authorTextFields.every((field) => isText(author[field])))) {
+    return false;
+  }
+  return isRecord(candidates) && Object.values(candidates).every((list) => Array.isArray(list) && list.every(isRecord));
+}
+
+// A library read at start is mostly in shape already; such an entry is taken as parsed, not copied.
 function normalizeReference(stored: Record<string, unknown>): Reference {
+  if (isInShape(stored)) return stored as unknown as Reference;
   const reference: Record<string, unknown> = {
     ...stored,
     authors: normalizeAuthors(stored.authors),

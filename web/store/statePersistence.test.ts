@@ -40,6 +40,9 @@ class FakeMirror {
     if (this.readFails) throw new Error("database locked");
     return this.row;
   });
+  /** The rows the mirror's writer was told to take as its own, as pieces joined. */
+  adopted: Array<{ text: string; rows: MirroredState }> = [];
+  adopt = vi.fn((pieces: readonly string[], rows: MirroredState) => this.adopted.push({ text: pieces.join(""), rows }));
   /** Rows of texts kept aside, by key time. */
   readonly aside = new Map<string, string>();
   keepFails = false;
@@ -56,6 +59,7 @@ function setUp(storage: QuotaStorage, mirror: FakeMirror, insideHost = true) {
     insideHost: () => insideHost,
     mirror: mirror.write,
     readMirror: mirror.read,
+    adoptMirror: mirror.adopt,
     keepInDatabase: mirror.keep,
     onMirrorKeepsFailing: (listener) => (keepsFailing = listener),
     now: () => new Date("2026-01-02T03:04:05.000Z"),
@@ -109,6 +113,7 @@ describe("loading and saving", () => {
       insideHost: () => false,
       mirror: () => {},
       readMirror: async () => undefined,
+      adoptMirror: () => {},
       keepInDatabase: async () => {},
       onMirrorKeepsFailing: () => {},
       now: () => new Date(Date.UTC(2026, 0, 2, 3, 4, 5, clock++)),
@@ -238,11 +243,72 @@ describe("recoverFromMirror", () => {
 
   it("numbers later saves above both copies", async () => {
     const older = await restartWith({ text: localText, revision: "5" }, { text: mirrorText, revision: 8 });
-    older.persistence.save(older.recovered!);
+    older.persistence.save(withEntries(4));
     expect(older.storage.getItem(stateRevisionKey)).toBe("9");
     const newer = await restartWith({ text: localText, revision: "5" }, { text: mirrorText, revision: 2 });
-    newer.persistence.save(newer.loaded);
+    newer.persistence.save(withEntries(4));
     expect(newer.storage.getItem(stateRevisionKey)).toBe("6");
+  });
+
+  describe("the first save, which writes back what start-up read", () => {
+    const rows = (text: string, revision: number): MirroredState => ({ text, revision, writer: "earlier-run" });
+    // Stored by an older version: normalising it adds the fields it lacks.
+    const unnormalised = JSON.stringify({ references: [{ id: "k", title: "古い形" }], templates: [], settings: {} });
+
+    it.each<[string, { text?: string; revision?: string }, MirroredState | undefined, number, "adopted" | "written"]>([
+      ["the newer mirror's text, now in local storage too", { text: localText, revision: "5" }, rows(mirrorText, 6), Infinity, "adopted"],
+      ["the same text in both copies", { text: localText, revision: "7" }, rows(localText, 7), Infinity, "adopted"],
+      ["the same text, the mirror a revision behind", { text: localText, revision: "7" }, rows(localText, 6), Infinity, "adopted"],
+      ["the mirror's text that local storage has no room for", { text: localText, revision: "5" }, rows(mirrorText, 6), localText.length + 100, "adopted"],
+      ["the local text over an older, different mirror", { text: localText, revision: "7" }, rows(mirrorText, 6), Infinity, "written"],
+      ["the local text when the mirror holds none", { text: localText, revision: "7" }, undefined, Infinity, "written"],
+      ["a text that normalising changed", {}, rows(unnormalised, 3), Infinity, "written"],
+    ])("%s: %s", async (_, local, row, quota, outcome) => {
+      const storage = new QuotaStorage(quota);
+      if (local.text !== undefined) storage.setItem(stateStorageKey, local.text);
+      if (local.revision !== undefined) storage.setItem(stateRevisionKey, local.revision);
+      const mirror = new FakeMirror();
+      mirror.row = row;
+      const { persistence } = setUp(storage, mirror);
+      const loaded = persistence.load();
+      const state = (await persistence.recoverFromMirror()) ?? loaded;
+      // Local storage's text goes with the read, so that the same text is not sent back.
+      expect(mirror.read).toHaveBeenCalledWith(local.text ?? null);
+      const storedBefore = [storage.getItem(stateStorageKey), storage.getItem(stateRevisionKey)];
+      persistence.save(state);
+      const expectedText = JSON.stringify(state);
+      if (outcome === "adopted") {
+        expect(mirror.write).not.toHaveBeenCalled();
+        expect([storage.getItem(stateStorageKey), storage.getItem(stateRevisionKey)]).toEqual(storedBefore);
+        expect(mirror.adopted).toEqual([{ text: expectedText, rows: row }]);
+      } else {
+        expect(mirror.adopt).not.toHaveBeenCalled();
+        expect(mirror.row?.text).toBe(expectedText);
+      }
+      // A change is then saved as ever, numbered above both copies.
+      const changed = { ...state, settings: { ...state.settings, ocrThreshold: 99 } };
+      persistence.save(changed);
+      expect(mirror.row?.text).toBe(JSON.stringify(changed));
+      expect(mirror.row?.revision).toBe(Math.max(Number(local.revision ?? 0), row?.revision ?? 0) + (outcome === "adopted" ? 1 : 2));
+    });
+
+    it("writes when a change comes before the first save, and outside the host only skips local storage's own text", async () => {
+      const inside = await restartWith({ text: localText, revision: "7" }, rows(localText, 7));
+      const two = withEntries(2);
+      inside.persistence.save(two);
+      expect(inside.mirror.row).toMatchObject({ text: JSON.stringify(two), revision: 8 });
+      expect(inside.mirror.adopt).not.toHaveBeenCalled();
+
+      const storage = new QuotaStorage();
+      storage.setItem(stateStorageKey, localText);
+      storage.setItem(stateRevisionKey, "3");
+      const setItem = vi.spyOn(storage, "setItem");
+      const { persistence } = setUp(storage, new FakeMirror(), false);
+      persistence.save(persistence.load());
+      expect(setItem).not.toHaveBeenCalled();
+      persistence.save(withEntries(2));
+      expect(storage.getItem(stateRevisionKey)).toBe("4");
+    });
   });
 
   it("normalises the mirror's document exactly as a load", async () => {

@@ -9,7 +9,8 @@ import {
 } from "./persistenceMessages";
 import { createDefaultAppState, parseStateDocument, stateStorageKey, type LoadedDocument } from "./stateDocument";
 import { createStateSerializer } from "./stateSerializer";
-import type { AppState } from "./types";
+import { joinsTo } from "./textSplice";
+import type { AppState, Reference } from "./types";
 
 export const stateRevisionKey = `${stateStorageKey}-revision`;
 export const unreadableStateKeyPrefix = `${stateStorageKey}-unreadable-`;
@@ -21,7 +22,10 @@ export interface StatePersistenceDeps {
   insideHost: () => boolean;
   /** `pieces` concatenate to `text`; see SerializedState. */
   mirror: (text: string, revision: number, keptLocally: boolean, pieces: readonly string[]) => void;
-  readMirror: () => Promise<MirroredState | undefined>;
+  /** `known` (local storage's text) is not sent back when it is the mirror's; see readMirroredState. */
+  readMirror: (known: string | null) => Promise<MirroredState | undefined>;
+  /** The mirror's rows as read hold `pieces` joined, so its next run need send only what changes. */
+  adoptMirror: (pieces: readonly string[], rows: MirroredState) => void;
   /** Stores an unreadable text beside the mirror's rows, under a key of its own; throws on failure. */
   keepInDatabase: (text: string, at: Date) => Promise<void>;
   /** Registers who hears that the mirror keeps failing. */
@@ -32,6 +36,8 @@ export interface StatePersistenceDeps {
 export interface StatePersistence {
   load(): AppState;
   save(state: AppState, notify?: Notify): void;
+  /** Does entries `from` to `to` of a save's work ahead, so that a large save can be spread over tasks. */
+  prepareSave(references: readonly Reference[], from: number, to: number): void;
   recoverFromMirror(): Promise<AppState | undefined>;
   /** What the user is to be told about damaged stored data found so far; empty when none was. */
   loadNotice(): string;
@@ -50,6 +56,10 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
   let quotaToastShown = false;
   let latestNotify: Notify | undefined;
   let recovery: Promise<AppState | undefined> | undefined;
+  // The document as start-up found it in every copy (the mirror's rows with it, inside the host).
+  // The first save only writes back, normalised, what was read; when that is this very text
+  // nothing is written, which spares a large library a whole write at every start.
+  let heldEverywhere: { text: string; rows?: MirroredState } | undefined;
 
   deps.onMirrorKeepsFailing(() => latestNotify?.(changesNotSavedAnywhereMessage));
 
@@ -171,6 +181,7 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
       revision = readStoredRevision();
       localText = deps.storage.getItem(stateStorageKey);
       localDocumentReadable = false;
+      heldEverywhere = undefined;
       Object.assign(localFindings, noFindings());
       if (localText === null) return createDefaultAppState();
       const loaded = readDocument(localText, "ローカルストレージの保存データを読めませんでした");
@@ -178,16 +189,28 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
       localFindings.leftOut = loaded?.leftOut ?? 0;
       if (loaded === undefined) return createDefaultAppState();
       localDocumentReadable = true;
+      heldEverywhere = { text: localText };
       return loaded.state;
     },
 
     save(state, notify) {
       latestNotify = notify ?? latestNotify;
       const { text, pieces } = serialize(state);
+      const held = heldEverywhere;
+      heldEverywhere = undefined;
+      // Inside the host the mirror's rows must have been read and found to hold the same text.
+      if (held !== undefined && (held.rows !== undefined || !deps.insideHost()) && joinsTo(pieces, held.text)) {
+        if (held.rows) deps.adoptMirror(pieces, held.rows);
+        return;
+      }
       revision += 1;
       const failure = writeLocal(text, revision);
       if (failure !== undefined) reportLocalFailure(failure, notify);
       if (deps.insideHost()) deps.mirror(text, revision, failure === undefined, pieces);
+    },
+
+    prepareSave(references, from, to) {
+      serialize.prepare(references, from, to);
     },
 
     recoverFromMirror() {
@@ -209,11 +232,15 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     if (!deps.insideHost()) return undefined;
     let mirrored: MirroredState | undefined;
     try {
-      mirrored = await deps.readMirror();
+      mirrored = await deps.readMirror(localText);
     } catch (error) {
       console.error("データベースの保存データを読めませんでした", error);
     }
     await keepAwaitingTextsAside();
+    // Only the copies' agreement, found below, lets the first save write nothing.
+    const local = localText;
+    localText = null;
+    heldEverywhere = undefined;
     if (!mirrored) return undefined;
     const localRevision = revision;
     // Later saves must outrank the mirror's row whichever copy is used.
@@ -221,13 +248,19 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     const mirrorWins = !localDocumentReadable || mirrored.revision > localRevision;
     // A mirror that is not used is written over by the next save; it is read first only when it is
     // not the local text itself, so that a damaged copy is never lost unseen.
-    if (!mirrorWins && mirrored.text === localText) return undefined;
+    if (!mirrorWins && mirrored.text === local) {
+      heldEverywhere = { text: mirrored.text, rows: mirrored };
+      return undefined;
+    }
     const loaded = readDocument(mirrored.text, "データベースの保存データを読めませんでした");
     if (loaded === undefined || loaded.leftOut > 0) await keepMirrorTextAside(mirrored.text);
     if (!mirrorWins || loaded === undefined) return undefined;
     mirrorFindings.leftOut = loaded.leftOut;
     mirrorReplacedLocal = true;
-    if (writeLocal(mirrored.text, mirrored.revision) === undefined) localDocumentReadable = true;
+    const localFailure = writeLocal(mirrored.text, mirrored.revision);
+    if (localFailure === undefined) localDocumentReadable = true;
+    // A text local storage has no room for is refused again by any save of it.
+    if (localFailure === undefined || isQuotaExceeded(localFailure)) heldEverywhere = { text: mirrored.text, rows: mirrored };
     return loaded.state;
   }
 }

@@ -40,6 +40,17 @@ it("picks up a replaced entry rather than its cached text", () => {
   expect(serialize(replaced).text).toContain('"title":"new"');
 });
 
+it("takes the texts of entries prepared ahead from its cache, and serialises the others as ever", () => {
+  const serialize = createStateSerializer();
+  const references = Array.from({ length: 5 }, (_, i) => reference(`文献${i}`));
+  serialize.prepare(references, 1, 3);
+  serialize.prepare(references, 4, 99);
+  // Entries are never changed in place; changing them here shows which texts came from the cache.
+  for (const entry of references) entry.title = "後";
+  const titles = JSON.parse(serialize({ ...createDefaultAppState(), references }).text).references.map((r: Reference) => r.title);
+  expect(titles).toEqual(["後", "文献1", "文献2", "後", "文献4"]);
+});
+
 it("stays byte-identical across many blocks of entries as the library is edited, grown and shrunk", () => {
   const serialize = createStateSerializer();
   const base = createDefaultAppState();

@@ -16,13 +16,19 @@ export interface SerializedState {
 
 const opening = '{"references":[';
 
+export interface StateSerializer {
+  (state: AppState): SerializedState;
+  /** Serialises entries `from` to `to` ahead, so that the next call has only their texts to join. */
+  prepare(references: readonly Reference[], from: number, to: number): void;
+}
+
 /**
  * Serialises the state document as compact JSON, byte-identical to JSON.stringify of
  * {references, templates, settings}. Entries are replaced, never mutated, so the text of an
  * unchanged entry is reused from the previous saves, keyed by the record's identity; so is the
  * text of a block of entries that all sit where they sat in the previous save.
  */
-export function createStateSerializer(): (state: AppState) => SerializedState {
+export function createStateSerializer(): StateSerializer {
   const entryTexts = new WeakMap<Reference, string>();
   const entryText = (reference: Reference): string => {
     let text = entryTexts.get(reference);
@@ -59,7 +65,7 @@ export function createStateSerializer(): (state: AppState) => SerializedState {
     return blocks;
   };
 
-  return (state) => {
+  const serialize = (state: AppState): SerializedState => {
     const pieces = [
       opening,
       ...referenceBlocks(state.references),
@@ -70,4 +76,8 @@ export function createStateSerializer(): (state: AppState) => SerializedState {
     for (const piece of pieces) text += piece;
     return { text, pieces };
   };
+  const prepare = (references: readonly Reference[], from: number, to: number) => {
+    for (let index = from; index < Math.min(to, references.length); index++) entryText(references[index]);
+  };
+  return Object.assign(serialize, { prepare });
 }

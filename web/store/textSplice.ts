@@ -54,6 +54,16 @@ export function spliceInto(before: WrittenPieces, pieces: readonly string[]): Te
   };
 }
 
+/** Whether `pieces` joined are exactly `text`, found without joining them into one large string. */
+export function joinsTo(pieces: readonly string[], text: string): boolean {
+  let offset = 0;
+  for (const piece of pieces) {
+    if (!text.startsWith(piece, offset)) return false;
+    offset += piece.length;
+  }
+  return offset === text.length;
+}
+
 function sum(values: readonly number[], from: number, to: number): number {
   let total = 0;
   for (let index = from; index < to; index++) total += values[index];

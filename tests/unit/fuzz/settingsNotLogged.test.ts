@@ -86,6 +86,7 @@ describe("the stored document's failure paths", () => {
             insideHost: () => true,
             mirror: () => {},
             readMirror: async () => ({ text: mirroredText, revision: 9 }),
+            adoptMirror: () => {},
             keepInDatabase: async () => {},
             onMirrorKeepsFailing: () => {},
           });

@@ -28,6 +28,7 @@ function persistenceOver(storage: MemoryStorage) {
     insideHost: () => false,
     mirror: () => {},
     readMirror: async () => undefined,
+    adoptMirror: () => {},
     keepInDatabase: async () => {},
     onMirrorKeepsFailing: () => {},
   });

@@ -4,10 +4,10 @@ import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { defaultSettings } from "../../store/appState";
 import type { Reference } from "../../store/types";
 import { entry } from "../testing/fixtures";
-import { useStateSaving } from "./useStateSaving";
+import { useStateSaving, writeBackSliceSize } from "./useStateSaving";
 
-const saveAppState = vi.hoisted(() => vi.fn());
-vi.mock("../../store/appState", async (importOriginal) => ({ ...(await importOriginal<object>()), saveAppState }));
+const { saveAppState, prepareAppStateSave } = vi.hoisted(() => ({ saveAppState: vi.fn(), prepareAppStateSave: vi.fn() }));
+vi.mock("../../store/appState", async (importOriginal) => ({ ...(await importOriginal<object>()), saveAppState, prepareAppStateSave }));
 
 let frames: FrameRequestCallback[] = [];
 const paint = () =>
@@ -24,6 +24,7 @@ beforeEach(() => {
   vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
   vi.stubGlobal("cancelAnimationFrame", (id: number) => delete frames[id - 1]);
   saveAppState.mockClear();
+  prepareAppStateSave.mockClear();
 });
 afterEach(() => {
   cleanup();
@@ -106,4 +107,32 @@ it("drops a waiting save when the root is torn down", () => {
   act(() => vi.advanceTimersByTime(1000));
   window.dispatchEvent(new Event("pagehide"));
   expect(saveAppState).not.toHaveBeenCalled();
+});
+
+it("does the write-back's work a slice of entries per task, and stops when a change replaces it", () => {
+  const library = Array.from({ length: writeBackSliceSize * 2 + 500 }, (_, index) => entry({ title: `${index}` }));
+  const slices = () => prepareAppStateSave.mock.calls.map(([, from, to]) => [from, to]);
+  const quiet = renderSaving(library);
+  paint();
+  act(() => vi.advanceTimersByTime(1000));
+  expect(slices()).toEqual([[0, writeBackSliceSize]]);
+  expect(saveAppState).not.toHaveBeenCalled();
+  act(() => vi.runOnlyPendingTimers());
+  expect(slices()).toHaveLength(2);
+  act(() => vi.runOnlyPendingTimers());
+  expect(slices()).toEqual([[0, writeBackSliceSize], [writeBackSliceSize, writeBackSliceSize * 2], [writeBackSliceSize * 2, writeBackSliceSize * 3]]);
+  expect(saveAppState).toHaveBeenCalledTimes(1);
+  expect(saveAppState.mock.calls[0][0].references).toBe(library);
+  quiet.unmount();
+  saveAppState.mockClear();
+  prepareAppStateSave.mockClear();
+
+  const edited = renderSaving(library);
+  paint();
+  act(() => vi.advanceTimersByTime(1000));
+  edited.rerender({ refs: [entry({ title: "変更" })] });
+  paint();
+  act(() => vi.advanceTimersByTime(1000));
+  expect(slices()).toEqual([[0, writeBackSliceSize]]);
+  expect(savedTitles()).toEqual([["変更"]]);
 });

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { saveAppState, type Notify } from "../../store/appState";
+import { prepareAppStateSave, saveAppState, type Notify } from "../../store/appState";
 import type { AppState, CitationTemplate, Reference, Settings } from "../../store/types";
 
 /** Marked in the page's performance timeline once the first screen after start-up is painted. */
@@ -9,12 +9,16 @@ export const firstScreenMark = "sorvane-first-screen";
 const longestWaitMs = 200;
 // Long enough for the first keystrokes in the search field to find the page free.
 const startupWriteBackDelayMs = 1000;
+// Entries the start-up write-back serialises per task: a large library's never holds the page long.
+export const writeBackSliceSize = 1000;
 
 /**
  * Saves the state after every change once the start-up check has ended. Serialising a large
  * library takes the main thread for a while, so a save runs right after the change has been
  * painted, with the newest state when more changes came meanwhile. The first save only writes
- * back, normalised, what was just read, so it waits a moment longer; a change replaces it at once.
+ * back, normalised, what was just read (nothing at all when that is the very text both copies
+ * hold), so it waits a moment longer and does its work a slice of entries per task; a change
+ * replaces it at once.
  * A save still waiting when the page is hidden or unloaded is made at once; one waiting when the
  * root is torn down (a failed render) is dropped, as nothing is saved after such a failure.
  */
@@ -56,11 +60,18 @@ export function useStateSaving(
     cancelWait.current?.();
     waitingIsWriteBack.current = writeBack;
     let timer = setTimeout(saveWaiting, longestWaitMs + (writeBack ? startupWriteBackDelayMs : 0));
+    const prepareFrom = (from: number) => {
+      const entries = waiting.current?.state.references ?? [];
+      const to = from + writeBackSliceSize;
+      prepareAppStateSave(entries, from, to);
+      if (to >= entries.length) saveWaiting();
+      else timer = setTimeout(() => prepareFrom(to), 0);
+    };
     const frame = requestAnimationFrame(() => {
       clearTimeout(timer);
       timer = setTimeout(() => {
         markFirstScreen();
-        if (writeBack) timer = setTimeout(saveWaiting, startupWriteBackDelayMs);
+        if (writeBack) timer = setTimeout(() => prepareFrom(0), startupWriteBackDelayMs);
         else saveWaiting();
       }, 0);
     });
