@@ -30,6 +30,10 @@ import {
   type BulkTagMode,
 } from "./libraryRules";
 
+// Made once, so an edit of an entry does not render the header's icons again.
+const manualEntryIcon = <FilePlusCorner />;
+const addPdfIcon = <Upload />;
+
 type RefsSetter = (next: Reference[] | ((current: Reference[]) => Reference[])) => void;
 
 export interface LibraryScreenProps {
@@ -183,11 +187,11 @@ export function LibraryScreen(props: LibraryScreenProps) {
         </div>
         <div className="actions">
           <button type="button" onClick={props.addManual}>
-            <FilePlusCorner />
+            {manualEntryIcon}
             手入力で新規作成
           </button>
           <button type="button" className="primary" onClick={props.addPdf}>
-            <Upload />
+            {addPdfIcon}
             PDFを追加
           </button>
         </div>

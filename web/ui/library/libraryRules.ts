@@ -37,9 +37,10 @@ export function selectedEntries(references: readonly Reference[]): Reference[] {
 /** Whether the chosen entries of the library are exactly these records, in this order. */
 export function sameSelection(selected: readonly Reference[], references: readonly Reference[]): boolean {
   let at = 0;
-  for (const reference of references) {
+  for (let index = 0; index < references.length; index++) {
+    const reference = references[index];
     if (!reference.citeSelected) continue;
-    if (selected[at] !== reference) return false;
+    if (at === selected.length || selected[at] !== reference) return false;
     at++;
   }
   return at === selected.length;
