@@ -91,6 +91,17 @@ function installPageTools() {
       element.dispatchEvent(new Event("input", { bubbles: true }));
     },
     header: () => document.querySelector(".libraryHeader p").textContent,
+    // The page has been calm for two seconds: no task held the main thread for more than 50 ms,
+    // so work left over from earlier actions (a save, an automatic backup) is over.
+    async calm() {
+      const deadline = performance.now() + 120000;
+      let calmSince = performance.now();
+      while (performance.now() - calmSince < 2000 && performance.now() < deadline) {
+        const asked = performance.now();
+        await new Promise((done) => setTimeout(done, 20));
+        if (performance.now() - asked > 70) calmSince = performance.now();
+      }
+    },
     percentile(values, share) {
       const sorted = [...values].sort((a, b) => a - b);
       return sorted[Math.min(sorted.length - 1, Math.ceil(sorted.length * share) - 1)];
@@ -113,8 +124,9 @@ async function timeReturnFromSettings(count) {
 // Types into the memo of a row half-way down the list, each keystroke to the end of its input
 // event (the page's script: render, commit and effects), to its handled end (main thread free
 // again) and to the next frame.
-async function timeMemoKeystrokes(count) {
-  const { frames, idle, nextFrame, percentile, typeInto } = window.benchTools;
+async function timeMemoKeystrokes(count, waitForCalm) {
+  const { calm, frames, idle, nextFrame, percentile, typeInto } = window.benchTools;
+  if (waitForCalm) await calm();
   window.scrollTo(0, (document.documentElement.scrollHeight - innerHeight) / 2);
   await frames(4);
   const memo = [...document.querySelectorAll(".memoCell textarea")].find((field) => {
@@ -137,7 +149,8 @@ async function timeMemoKeystrokes(count) {
   }
   const stillFocused = document.activeElement === memo;
   memo.blur();
-  return { script: percentile(script, 0.95), handled: percentile(handled, 0.95), painted: percentile(painted, 0.95), stillFocused };
+  const figures = (values) => ({ p50: percentile(values, 0.5), p95: percentile(values, 0.95) });
+  return { script: figures(script), handled: figures(handled), painted: figures(painted), stillFocused };
 }
 
 // Search keystrokes that alternately narrow and widen the list: to the typed text on screen, and to
@@ -441,8 +454,12 @@ for (const count of sizes) {
     }
 
     if (phases.has("memo")) {
-      const memo = await app.executeAsync(timeMemoKeystrokes, keystrokes);
-      console.log(`${label}: memo keystroke, main thread to handled (p95 of ${keystrokes})\t${ms(memo.handled)}\tto the next frame ${ms(memo.painted)}, its input event's script ${ms(memo.script)}; budget 16 ms at 20000; memo kept focus: ${memo.stillFocused}`);
+      const figures = ({ p50, p95 }) => `${ms(p95)} (p50 ${ms(p50)})`;
+      for (const waitForCalm of [false, true]) {
+        const memo = await app.executeAsync(timeMemoKeystrokes, keystrokes, waitForCalm);
+        const when = waitForCalm ? "on a calm page" : "right after the earlier phases";
+        console.log(`${label}: memo keystroke ${when}, main thread to handled (p95 of ${keystrokes})\t${figures(memo.handled)}\tto the next frame ${figures(memo.painted)}, its input event's script ${figures(memo.script)}; budget 16 ms at 20000; memo kept focus: ${memo.stillFocused}`);
+      }
       memoryAfter("the memo keystrokes");
     }
 
