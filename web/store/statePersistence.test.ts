@@ -184,7 +184,7 @@ describe("when local storage is full", () => {
     expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[1, false], [2, false], [3, false]]);
     expect(JSON.parse(mirror.row!.text).references).toHaveLength(201);
     expect(notify.mock.calls).toEqual([[storageFullKeptInDatabaseMessage]]);
-    const loggedFailures = () => consoleError.mock.calls.filter(([text]) => text === "ローカルストレージへの保存に失敗しました");
+    const loggedFailures = () => consoleError.mock.calls.filter(([text]: unknown[]) => text === "ローカルストレージへの保存に失敗しました");
     expect(loggedFailures()).toHaveLength(1);
     persistence.save(withEntries(199), notify);
     expect(triedKeys()).toHaveLength(2);
