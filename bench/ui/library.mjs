@@ -3,7 +3,9 @@
 // resident memory, each printed next to what it is compared with, measured in the same run.
 // Run under a display (scripts/bench uses xvfb-run); SORVANE_BUILD_DIR names the build folder.
 // BENCH_LIBRARY_SIZES picks the library sizes (the 1,000-entry run is the memory baseline);
-// BENCH_LIBRARY_PHASES picks the measurements (return,memo,search,scroll,bulk,pane,memory,startup).
+// BENCH_LIBRARY_PHASES picks the measurements (return,memo,search,scroll,bulk,pane,memory,startup);
+// with memory on, a reading follows every phase, and BENCH_LIBRARY_IDLE_SECONDS adds readings while
+// the page then sits idle, to see whether what the phases left is given back.
 import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import JSZip from "jszip";
@@ -13,6 +15,7 @@ import { freshFolders, launchApp, testHostBinary } from "../../tests/e2e/webdriv
 const sizes = (process.env.BENCH_LIBRARY_SIZES || "1000,5000,20000,100000").split(",").map(Number);
 const runs = Number(process.env.BENCH_RUNS || 5);
 const phases = new Set((process.env.BENCH_LIBRARY_PHASES || "return,memo,search,scroll,bulk,pane,memory,startup").split(","));
+const idleSeconds = Number(process.env.BENCH_LIBRARY_IDLE_SECONDS || 0);
 const keystrokes = 30;
 const firstScreenMark = "sorvane-first-screen";
 
@@ -88,6 +91,17 @@ function installPageTools() {
       element.dispatchEvent(new Event("input", { bubbles: true }));
     },
     header: () => document.querySelector(".libraryHeader p").textContent,
+    // The page has been calm for two seconds: no task held the main thread for more than 50 ms,
+    // so work left over from earlier actions (a save, an automatic backup) is over.
+    async calm() {
+      const deadline = performance.now() + 120000;
+      let calmSince = performance.now();
+      while (performance.now() - calmSince < 2000 && performance.now() < deadline) {
+        const asked = performance.now();
+        await new Promise((done) => setTimeout(done, 20));
+        if (performance.now() - asked > 70) calmSince = performance.now();
+      }
+    },
     percentile(values, share) {
       const sorted = [...values].sort((a, b) => a - b);
       return sorted[Math.min(sorted.length - 1, Math.ceil(sorted.length * share) - 1)];
@@ -107,10 +121,12 @@ async function timeReturnFromSettings(count) {
   return performance.now() - started;
 }
 
-// Types into the memo of a row half-way down the list, each keystroke to its handled end (main
-// thread free again) and to the next frame.
-async function timeMemoKeystrokes(count) {
-  const { frames, idle, nextFrame, percentile, typeInto } = window.benchTools;
+// Types into the memo of a row half-way down the list, each keystroke to the end of its input
+// event (the page's script: render, commit and effects), to its handled end (main thread free
+// again) and to the next frame.
+async function timeMemoKeystrokes(count, waitForCalm) {
+  const { calm, frames, idle, nextFrame, percentile, typeInto } = window.benchTools;
+  if (waitForCalm) await calm();
   window.scrollTo(0, (document.documentElement.scrollHeight - innerHeight) / 2);
   await frames(4);
   const memo = [...document.querySelectorAll(".memoCell textarea")].find((field) => {
@@ -118,11 +134,13 @@ async function timeMemoKeystrokes(count) {
     return box.top > 0 && box.bottom < innerHeight;
   });
   memo.focus();
+  const script = [];
   const handled = [];
   const painted = [];
   for (let i = 0; i < count; i++) {
     const started = performance.now();
     typeInto(memo, `${memo.value}あ`);
+    script.push(performance.now() - started);
     await idle();
     handled.push(performance.now() - started);
     await nextFrame();
@@ -131,7 +149,8 @@ async function timeMemoKeystrokes(count) {
   }
   const stillFocused = document.activeElement === memo;
   memo.blur();
-  return { handled: percentile(handled, 0.95), painted: percentile(painted, 0.95), stillFocused };
+  const figures = (values) => ({ p50: percentile(values, 0.5), p95: percentile(values, 0.95) });
+  return { script: figures(script), handled: figures(handled), painted: figures(painted), stillFocused };
 }
 
 // Search keystrokes that alternately narrow and widen the list: to the typed text on screen, and to
@@ -274,14 +293,22 @@ async function timeReferenceListPane() {
   return { opened, drag: Math.max(...drags), moved: moved.filter(Boolean).length };
 }
 
-// Resident memory of the host and the web view's processes it started.
-function residentMegabytes(pid) {
-  const rss = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? 0);
+// Resident memory of a process and every process it started (the web view's), in MB, and each
+// process's own share by name with its anonymous part (the heaps) beside it.
+function residentMemory(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, "utf8");
+  const field = (name) => Number(new RegExp(`${name}:\\s+(\\d+)`).exec(status)?.[1] ?? 0) / 1024;
+  const name = /Name:\s+(\S+)/.exec(status)?.[1] ?? String(pid);
   const children = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
     readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number),
   );
-  return rss / 1024 + children.reduce((sum, child) => sum + residentMegabytes(child), 0);
+  const own = { name, resident: field("VmRSS"), anonymous: field("RssAnon") };
+  const parts = [own, ...children.flatMap((child) => residentMemory(child).parts)];
+  return { total: parts.reduce((sum, part) => sum + part.resident, 0), parts };
 }
+
+const memoryText = ({ total, parts }) =>
+  `${total.toFixed(0)} MB (${parts.filter((part) => part.resident >= 1).map((part) => `${part.name} ${part.resident.toFixed(0)}, anonymous ${part.anonymous.toFixed(0)}`).join("; ")})`;
 
 // When a process was started, in milliseconds since the epoch (to the kernel's clock tick).
 function processStartedAt(pid) {
@@ -415,26 +442,38 @@ let baselineMemory;
 for (const count of sizes) {
   const label = `${count} entries`;
   const startUps = await withLibrary(count, async (app, folders) => {
+    const memoryAfter = (what) => {
+      if (phases.has("memory")) console.log(`${label}: resident memory after ${what}\t${memoryText(residentMemory(hostProcessId(folders)))}\tphase by phase`);
+    };
+    memoryAfter("the restore");
     if (phases.has("return")) {
       const returns = [];
       for (let run = 0; run < runs; run++) returns.push(await app.executeAsync(timeReturnFromSettings, count));
       console.log(`${label}: return to the library screen from the settings (median of ${runs})\t${ms(median(returns))}\tbudget 100 ms at 20000`);
+      memoryAfter("the returns");
     }
 
     if (phases.has("memo")) {
-      const memo = await app.executeAsync(timeMemoKeystrokes, keystrokes);
-      console.log(`${label}: memo keystroke, main thread to handled (p95 of ${keystrokes})\t${ms(memo.handled)}\tto the next frame ${ms(memo.painted)}; budget 16 ms at 20000; memo kept focus: ${memo.stillFocused}`);
+      const figures = ({ p50, p95 }) => `${ms(p95)} (p50 ${ms(p50)})`;
+      for (const waitForCalm of [false, true]) {
+        const memo = await app.executeAsync(timeMemoKeystrokes, keystrokes, waitForCalm);
+        const when = waitForCalm ? "on a calm page" : "right after the earlier phases";
+        console.log(`${label}: memo keystroke ${when}, main thread to handled (p95 of ${keystrokes})\t${figures(memo.handled)}\tto the next frame ${figures(memo.painted)}, its input event's script ${figures(memo.script)}; budget 16 ms at 20000; memo kept focus: ${memo.stillFocused}`);
+      }
+      memoryAfter("the memo keystrokes");
     }
 
     if (phases.has("search")) {
       const search = await app.executeAsync(timeSearchKeystrokes, keystrokes);
       console.log(`${label}: search keystroke to the filtered list on screen (p95 of ${keystrokes})\t${ms(search.listed)}\ttyped text on screen ${ms(search.painted)}; budget 50 ms at 20000`);
+      memoryAfter("the search keystrokes");
     }
 
     if (phases.has("scroll")) {
       const step = count >= 100000 ? 4000 : 1600;
       const scroll = await timeScrollThrough(app, step);
       console.log(`${label}: scrolling top to bottom, ${step} px a frame (${scroll.frames} frames, ${(scroll.height / 1e6).toFixed(2)} Mpx), frame time p95\t${ms(scroll.p95)}\tbudget 20 ms; blank stretches after ${scroll.stops} stops: ${scroll.blank}`);
+      memoryAfter("the scroll");
     }
 
     if (phases.has("bulk")) {
@@ -451,19 +490,25 @@ for (const count of sizes) {
       }
       console.log(`${label}: すべて（全件選択） (median of ${runs})\t${ms(median(selectAll))}\tbudget 100 ms at 20000; 選択解除 ${ms(median(deselect))}`);
       console.log(`${label}: bulk tag add to every entry (median of ${runs})\t${ms(median(bulkTag))}\tbudget 100 ms at 20000; tag filter click ${ms(median(tagFilter))}`);
+      memoryAfter("the bulk actions");
     }
 
     if (phases.has("pane")) {
       await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", { listCount: count, headerEnd: ` ${count}件` });
       const pane = await app.executeAsync(timeReferenceListPane);
       console.log(`${label}: reference-list pane with ${count} selected: open\t${ms(pane.opened)}\tbudget 100 ms; slowest of 5 drag reorders, drop to the next frame ${ms(pane.drag)} (${pane.moved} of 5 changed the order on screen), budget 50 ms`);
+      memoryAfter("the reference-list pane");
     }
 
     if (phases.has("memory")) {
-      const memory = residentMegabytes(hostProcessId(folders));
+      const memory = residentMemory(hostProcessId(folders)).total;
       baselineMemory ??= count <= 1000 ? memory : undefined;
       const comparison = baselineMemory === undefined ? "no 1000-entry run to compare with" : `1000-entry figure + 400 MB = ${(baselineMemory + 400).toFixed(0)} MB`;
       console.log(`${label}: resident memory, host and web view processes\t${memory.toFixed(0)} MB\t${comparison}`);
+      for (let waited = 15; waited <= idleSeconds; waited += 15) {
+        await new Promise((done) => setTimeout(done, 15000));
+        memoryAfter(`${waited} s idle`);
+      }
     }
   });
   if (!phases.has("startup")) continue;

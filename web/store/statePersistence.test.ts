@@ -189,8 +189,11 @@ describe("when local storage is full", () => {
     expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[1, false], [2, false], [3, false]]);
     expect(JSON.parse(mirror.row!.text).references).toHaveLength(201);
     expect(notify.mock.calls).toEqual([[storageFullKeptInDatabaseMessage]]);
+    const loggedFailures = () => consoleError.mock.calls.filter(([text]: unknown[]) => text === "ローカルストレージへの保存に失敗しました");
+    expect(loggedFailures()).toHaveLength(1);
     persistence.save(withEntries(199), notify);
     expect(triedKeys()).toHaveLength(2);
+    expect(loggedFailures()).toHaveLength(2);
     persistence.save(withEntries(5), notify);
     expect(JSON.parse(storage.getItem(stateStorageKey)!).references).toHaveLength(5);
     expect(storage.getItem(stateRevisionKey)).toBe("5");

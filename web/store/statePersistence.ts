@@ -166,8 +166,12 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     }
   }
 
+  // A refusal remembered from an earlier save is logged once, not again with every keystroke.
+  let loggedFailure: unknown;
+
   function reportLocalFailure(error: unknown, notify: Notify | undefined): void {
-    console.error("ローカルストレージへの保存に失敗しました", error);
+    if (error !== loggedFailure) console.error("ローカルストレージへの保存に失敗しました", error);
+    loggedFailure = error;
     if (!deps.insideHost()) {
       notify?.(storageFullChangeNotSavedMessage);
     } else if (isQuotaExceeded(error) && !quotaToastShown) {

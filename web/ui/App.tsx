@@ -52,7 +52,8 @@ export function App() {
   const [ocrPrompt, setOcrPrompt] = useState<OcrPrompt | undefined>(undefined);
   const fileInputRef = useRef<HTMLInputElement>(null);
 
-  const refItem = references.find((reference) => reference.id === selectedId);
+  // No pass over the library on each edit while no entry is open.
+  const refItem = selectedId === undefined ? undefined : references.find((reference) => reference.id === selectedId);
   // The search field answers each keystroke at once; a large library's list follows when it can,
   // and a list made stale by the next keystroke is dropped unfinished.
   const listQuery = useDeferredValue(query);

@@ -1,6 +1,16 @@
 import { BookOpen, FilePlusCorner, FileText, Settings, ShieldCheck } from "lucide-react";
 import type { AppView } from "../../store/types";
 
+// Made once: an element that is the same object as last time is not rendered again, so the
+// icons are not redrawn on every edit made elsewhere in the window.
+const icons = {
+  brand: <BookOpen size={21} />,
+  library: <FileText />,
+  addPdf: <FilePlusCorner />,
+  settings: <Settings />,
+  privacy: <ShieldCheck />,
+};
+
 interface SidebarProps {
   view: AppView;
   showLibrary: () => void;
@@ -13,7 +23,7 @@ export function Sidebar({ view, showLibrary, addPdf, showSettings }: SidebarProp
     <aside>
       <div className="brand">
         <div className="brandmark">
-          <BookOpen size={21} />
+          {icons.brand}
         </div>
         <div>
           <strong>
@@ -24,20 +34,20 @@ export function Sidebar({ view, showLibrary, addPdf, showSettings }: SidebarProp
       </div>
       <nav>
         <button type="button" className={view === "library" ? "active" : ""} onClick={showLibrary}>
-          <FileText />
+          {icons.library}
           文献ライブラリ
         </button>
         <button type="button" onClick={addPdf}>
-          <FilePlusCorner />
+          {icons.addPdf}
           PDFを読み込む
         </button>
         <button type="button" className={view === "settings" ? "active" : ""} onClick={showSettings}>
-          <Settings />
+          {icons.settings}
           設定
         </button>
       </nav>
       <div className="privacy">
-        <ShieldCheck />
+        {icons.privacy}
         <div>
           <b>ローカルで安全に処理</b>
           <p>PDF本体は外部送信せず、検索語だけ文献DBへ送ります</p>

@@ -1,5 +1,5 @@
 import { Upload } from "lucide-react";
-import { useState, type DragEvent, type KeyboardEvent } from "react";
+import { memo, useState, type DragEvent, type KeyboardEvent } from "react";
 
 interface DropZoneProps {
   addPdf: () => void;
@@ -12,7 +12,7 @@ function holdDrag(event: DragEvent) {
   event.stopPropagation();
 }
 
-export function DropZone({ addPdf, addFiles }: DropZoneProps) {
+function DropZoneView({ addPdf, addFiles }: DropZoneProps) {
   const [dropActive, setDropActive] = useState(false);
 
   const onKeyDown = (event: KeyboardEvent) => {
@@ -58,3 +58,5 @@ export function DropZone({ addPdf, addFiles }: DropZoneProps) {
     </section>
   );
 }
+
+export const DropZone = memo(DropZoneView);

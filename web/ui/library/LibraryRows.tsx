@@ -1,7 +1,8 @@
 import { defaultRangeExtractor, useWindowVirtualizer, type Range } from "@tanstack/react-virtual";
 import { useCallback, useLayoutEffect, useMemo, useState, type FocusEvent, type KeyboardEvent } from "react";
 import type { CitationTemplate, Reference } from "../../store/types";
-import { sameItems, useKeptWhileSame } from "../shared/useKeptWhileSame";
+import { useKeptDerived } from "../shared/useKeptWhileSame";
+import { idsOf, sameIds } from "./libraryRules";
 import { LibraryRow, type RowActions } from "./LibraryRow";
 import { focusableControls, rowIndexOf, withIndexes } from "./rowWindow";
 import { useDocumentOffset } from "./useDocumentOffset";
@@ -33,10 +34,7 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
   const [focusTarget, setFocusTarget] = useState<FocusTarget | undefined>(undefined);
   // Kept while the same entries are shown in the same order, so an edited entry does not make the
   // window recompute every row's place.
-  const ids = useKeptWhileSame(
-    useMemo(() => rows.map((reference) => reference.id), [rows]),
-    sameItems,
-  );
+  const ids = useKeptDerived(rows, idsOf, sameIds);
   const focusedIndex = useMemo(() => (focusedId === undefined ? -1 : ids.indexOf(focusedId)), [ids, focusedId]);
   const targetIndex = focusTarget?.index ?? -1;
 

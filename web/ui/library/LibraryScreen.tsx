@@ -8,7 +8,7 @@ import {
   syncBibliographyOrder,
 } from "../../citation/bibliography";
 import type { BibliographySortOrder, CitationTemplate, Reference, UrlImportResult } from "../../store/types";
-import { sameItems, useKeptWhileSame } from "../shared/useKeptWhileSame";
+import { useKeptDerived, useKeptWhileSame } from "../shared/useKeptWhileSame";
 import { useStableCallback } from "../shared/useStableCallback";
 import { BibliographyPane } from "./BibliographyPane";
 import { DropZone } from "./DropZone";
@@ -19,7 +19,20 @@ import { moveInOrder, sameOrder, type DropPosition } from "./listOrder";
 import { TagFilterBar, type StatusFilter } from "./TagFilterBar";
 import { UrlImportBar } from "./UrlImportBar";
 import { useUrlImport } from "./useUrlImport";
-import { allTagsOf, inTextDefaults, sameTagLists, withTagsApplied, type BulkTagMode } from "./libraryRules";
+import {
+  allTagsOf,
+  inTextDefaults,
+  sameSelection,
+  sameTagLists,
+  selectedEntries,
+  withEntryPatched,
+  withTagsApplied,
+  type BulkTagMode,
+} from "./libraryRules";
+
+// Made once, so an edit of an entry does not render the header's icons again.
+const manualEntryIcon = <FilePlusCorner />;
+const addPdfIcon = <Upload />;
 
 type RefsSetter = (next: Reference[] | ((current: Reference[]) => Reference[])) => void;
 
@@ -68,10 +81,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
   const taggedRefs = useKeptWhileSame(refs, sameTagLists);
   const allTags = useMemo(() => allTagsOf(taggedRefs), [taggedRefs]);
   // Kept while an edit leaves every selected entry as it was, so the reference list is not rebuilt.
-  const selectedRefs = useKeptWhileSame(
-    useMemo(() => refs.filter((reference) => reference.citeSelected), [refs]),
-    sameItems,
-  );
+  const selectedRefs = useKeptDerived(refs, selectedEntries, sameSelection);
   const syncedOrder = useMemo(
     () => syncBibliographyOrder(bibliographyOrder, selectedRefs),
     [bibliographyOrder, selectedRefs],
@@ -104,11 +114,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
 
   const patchReference = useCallback(
     (id: string, patch: Partial<Reference>) =>
-      setRefs((current) =>
-        current.map((reference) =>
-          reference.id === id ? { ...reference, ...patch, updatedAt: new Date().toISOString() } : reference,
-        ),
-      ),
+      setRefs((current) => withEntryPatched(current, id, patch, new Date().toISOString())),
     [setRefs],
   );
 
@@ -131,20 +137,22 @@ export function LibraryScreen(props: LibraryScreenProps) {
   });
   const selectEveryEntry = () => selectAllIn(setRefs, () => true, true);
 
-  const applyBulkTag = (mode: BulkTagMode) => {
+  // Stable, so the memoised tool bar is not re-rendered by every edit of an entry.
+  const applyBulkTag = useStableCallback((mode: BulkTagMode) => {
     if (listEntries.length === 0) return;
     const applied = withTagsApplied(mode, bulkTag, bulkNewTag);
     if (!applied) return;
     setRefs(applied);
     if (mode === "add") setBulkNewTag("");
-  };
+  });
 
-  const selectAllAndClearFilters = () => {
+  const selectAllAndClearFilters = useStableCallback(() => {
     setTagFilter("");
     setStatusFilter("");
     props.setQuery("");
     selectEveryEntry();
-  };
+  });
+  const bulkReconcile = useStableCallback(() => props.bulkDatabaseSearch(listEntries.map((reference) => reference.id)));
 
   const paneOperations = {
     setBibliographyDefault: (templateId: string) =>
@@ -179,11 +187,11 @@ export function LibraryScreen(props: LibraryScreenProps) {
         </div>
         <div className="actions">
           <button type="button" onClick={props.addManual}>
-            <FilePlusCorner />
+            {manualEntryIcon}
             手入力で新規作成
           </button>
           <button type="button" className="primary" onClick={props.addPdf}>
-            <Upload />
+            {addPdfIcon}
             PDFを追加
           </button>
         </div>
@@ -232,7 +240,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
             setBulkNewTag={setBulkNewTag}
             applyBulkTag={applyBulkTag}
             listCount={listEntries.length}
-            bulkReconcile={() => props.bulkDatabaseSearch(listEntries.map((reference) => reference.id))}
+            bulkReconcile={bulkReconcile}
             setShownSelected={setShownSelected}
           />
           {shownRows.length === 0 ? (

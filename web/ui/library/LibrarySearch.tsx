@@ -1,7 +1,8 @@
 import { Search } from "lucide-react";
+import { memo } from "react";
 import { CloseMark } from "../shared/CloseMark";
 
-export function LibrarySearch({ query, setQuery }: { query: string; setQuery: (text: string) => void }) {
+function LibrarySearchView({ query, setQuery }: { query: string; setQuery: (text: string) => void }) {
   return (
     <section className="libraryControls">
       <div className="search">
@@ -26,3 +27,5 @@ export function LibrarySearch({ query, setQuery }: { query: string; setQuery: (t
     </section>
   );
 }
+
+export const LibrarySearch = memo(LibrarySearchView);

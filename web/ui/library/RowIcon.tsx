@@ -1,4 +1,5 @@
 import { Clipboard, ExternalLink, FileText, Settings, Sparkles, Tags, Trash2, X, type LucideIcon } from "lucide-react";
+import { memo } from "react";
 
 const rowIcons = {
   clipboard: [Clipboard, 2],
@@ -18,7 +19,10 @@ export type RowIconName = keyof typeof rowIcons;
  * page, so the drawings are few; a masked box instead costs WebKit a masked layer per icon on
  * every painted frame, which made scrolling slow.
  */
-export function RowIcon({ name }: { name: RowIconName }) {
+function RowIconView({ name }: { name: RowIconName }) {
   const [Icon, strokeWidth] = rowIcons[name];
   return <Icon className={`rowIcon rowIcon-${name}`} strokeWidth={strokeWidth} aria-hidden="true" />;
 }
+
+/** Drawn once per row: an edit of the row's entry leaves its icons as they are. */
+export const RowIcon = memo(RowIconView);

@@ -1,4 +1,5 @@
 import { Sparkles, Tags } from "lucide-react";
+import { memo } from "react";
 import type { ReconciliationStatus } from "../../store/types";
 
 export type StatusFilter = "" | ReconciliationStatus;
@@ -27,7 +28,7 @@ interface TagFilterBarProps {
   setShownSelected: (selected: boolean) => void;
 }
 
-export function TagFilterBar(props: TagFilterBarProps) {
+function TagFilterBarView(props: TagFilterBarProps) {
   const noList = props.listCount === 0;
   return (
     <section className="tagBar tagBarUnified">
@@ -105,3 +106,6 @@ export function TagFilterBar(props: TagFilterBarProps) {
     </section>
   );
 }
+
+/** Re-renders only when its own props change, not on every edit of an entry. */
+export const TagFilterBar = memo(TagFilterBarView);

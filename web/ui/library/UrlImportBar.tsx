@@ -4,6 +4,9 @@ import type { Reference } from "../../store/types";
 import { UrlPreviewPanel } from "./UrlPreviewPanel";
 import type { UrlImportState } from "./useUrlImport";
 
+// Made once, so an edit of an entry does not render the icon again.
+const urlIcon = <ExternalLink />;
+
 interface UrlImportBarProps {
   state: UrlImportState;
   refs: Reference[];
@@ -13,7 +16,7 @@ export function UrlImportBar({ state, refs }: UrlImportBarProps) {
   return (
     <>
       <section className={state.urlText === "" ? "urlImportBar" : "urlImportBar withClear"}>
-        <ExternalLink />
+        {urlIcon}
         <div className="urlImportText">
           <b>CiNii・Google Scholar・WebページのURLを検索</b>
           <span>まずURLから書誌情報を取得し、結果を確認してから追加方法を選びます</span>

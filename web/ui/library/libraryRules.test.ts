@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { createReference } from "../../store/reference";
 import type { CitationTemplate, Reference } from "../../store/types";
-import { allTagsOf, inTextDefaults, withTagsApplied } from "./libraryRules";
+import { allTagsOf, inTextDefaults, sameIds, sameSelection, withEntryPatched, withTagsApplied } from "./libraryRules";
 import { moveInOrder } from "./listOrder";
 import { badgeClassName, badgeText, metadataLine } from "./rowText";
 
@@ -76,6 +76,43 @@ describe("library rules", () => {
     expect(withTagsApplied("add", "", "")).toBeNull();
     expect(withTagsApplied("add", "", "、;")).toBeNull();
     expect(withTagsApplied("remove", "", "typed")).toBeNull();
+  });
+});
+
+describe("edits of one entry in a large library", () => {
+  const a = entry({ id: "a", citeSelected: true });
+  const b = entry({ id: "b" });
+  const c = entry({ id: "c", citeSelected: true });
+
+  it("copies only the patched entry, and leaves a library without the id as it is", () => {
+    const library = [a, b, c];
+    const patched = withEntryPatched(library, "b", { memo: "読む" }, "2025-01-02T00:00:00.000Z");
+    expect(patched).not.toBe(library);
+    expect(patched[0]).toBe(a);
+    expect(patched[2]).toBe(c);
+    expect(patched[1]).toEqual({ ...b, memo: "読む", updatedAt: "2025-01-02T00:00:00.000Z" });
+    expect(library[1]).toBe(b);
+    expect(withEntryPatched(library, "missing", { memo: "x" }, "now")).toBe(library);
+  });
+
+  it.each<[string, Reference[], Reference[], boolean]>([
+    ["the same selected records around an edited unselected one", [a, c], [a, { ...b, memo: "x" }, c], true],
+    ["an edited selected record", [a, c], [a, b, { ...c, memo: "x" }], false],
+    ["one more selected", [a], [a, b, c], false],
+    ["one fewer selected", [a, c], [a, b, { ...c, citeSelected: false }], false],
+    ["another order", [a, c], [c, b, a], false],
+    ["nothing selected either way", [], [b], true],
+  ])("selection kept: %s", (_, selected, library, same) => {
+    expect(sameSelection(selected, library)).toBe(same);
+  });
+
+  it.each<[string[], Reference[], boolean]>([
+    [["a", "b"], [a, { ...b, memo: "x" }], true],
+    [["a", "b"], [b, a], false],
+    [["a", "b"], [a], false],
+    [[], [], true],
+  ])("ids %j kept for the rows: %#", (ids, rows, same) => {
+    expect(sameIds(ids, rows)).toBe(same);
   });
 });
 

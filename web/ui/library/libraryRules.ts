@@ -17,6 +17,47 @@ export function sameTagLists(kept: readonly Reference[], next: readonly Referenc
   return true;
 }
 
+/** The entries' ids, in order. */
+export function idsOf(references: readonly Reference[]): string[] {
+  return references.map((reference) => reference.id);
+}
+
+/** Whether the entries carry exactly these ids, in this order. */
+export function sameIds(ids: readonly string[], references: readonly Reference[]): boolean {
+  if (ids.length !== references.length) return false;
+  for (let index = 0; index < ids.length; index++) if (ids[index] !== references[index].id) return false;
+  return true;
+}
+
+/** The entries chosen for the reference list, in library order. */
+export function selectedEntries(references: readonly Reference[]): Reference[] {
+  return references.filter((reference) => reference.citeSelected);
+}
+
+/** Whether the chosen entries of the library are exactly these records, in this order. */
+export function sameSelection(selected: readonly Reference[], references: readonly Reference[]): boolean {
+  let at = 0;
+  for (let index = 0; index < references.length; index++) {
+    const reference = references[index];
+    if (!reference.citeSelected) continue;
+    if (at === selected.length || selected[at] !== reference) return false;
+    at++;
+  }
+  return at === selected.length;
+}
+
+/**
+ * The library with one entry changed and its edit time set, or the same library when no entry
+ * has the id. Only the array and that entry are copied.
+ */
+export function withEntryPatched(references: Reference[], id: string, patch: Partial<Reference>, now: string): Reference[] {
+  const index = references.findIndex((reference) => reference.id === id);
+  if (index < 0) return references;
+  const next = references.slice();
+  next[index] = { ...references[index], ...patch, updatedAt: now };
+  return next;
+}
+
 /** The in-text templates marked default, in list order, at most two. */
 export function inTextDefaults(templates: CitationTemplate[]): CitationTemplate[] {
   return templates

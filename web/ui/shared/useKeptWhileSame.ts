@@ -10,6 +10,21 @@ export function useKeptWhileSame<T>(value: T, same: (kept: T, next: T) => boolea
   return kept.current;
 }
 
+/**
+ * What `derive` makes of `source`, kept from an earlier render while `unchanged` finds that the
+ * new source would give the same: compared against the source itself, so a large library is not
+ * copied on every edit only to find the copy equal.
+ */
+export function useKeptDerived<S, T>(source: S, derive: (source: S) => T, unchanged: (kept: T, source: S) => boolean): T {
+  const kept = useRef<{ source: S; value: T } | undefined>(undefined);
+  if (kept.current === undefined) kept.current = { source, value: derive(source) };
+  else if (kept.current.source !== source) {
+    const value = unchanged(kept.current.value, source) ? kept.current.value : derive(source);
+    kept.current = { source, value };
+  }
+  return kept.current.value;
+}
+
 /** Same length and the same items, compared by identity, in the same order. */
 export function sameItems<T>(kept: readonly T[], next: readonly T[]): boolean {
   if (kept.length !== next.length) return false;
