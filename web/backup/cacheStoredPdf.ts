@@ -1,7 +1,6 @@
 import { saveCompressedEntry } from "../store/compressedEntries";
 import { loadPdfWithHash, savePdfHash } from "../store/fileStore";
 import { hashFile } from "../store/hashFile";
-import type { BlobMaker } from "./blobMaking";
 import { compressEntry } from "./entryCodec";
 
 /** What was cached of a stored PDF: its content hash (the cache key) and its original size. */
@@ -14,7 +13,7 @@ export interface CachedPdf {
  * Compresses the entry's stored PDF into the compressed-entry cache; null when it has none. Runs
  * in a worker, which reads the PDF from the store itself, so the page's thread never handles it.
  */
-export async function cacheStoredPdf(referenceId: string, makeBlob: BlobMaker): Promise<CachedPdf | null> {
+export async function cacheStoredPdf(referenceId: string): Promise<CachedPdf | null> {
   const { pdf, hash: storedHash } = await loadPdfWithHash(referenceId);
   if (!pdf) return null;
   let hash = storedHash;
@@ -22,6 +21,6 @@ export async function cacheStoredPdf(referenceId: string, makeBlob: BlobMaker): 
     hash = await hashFile(pdf);
     await savePdfHash(referenceId, hash);
   }
-  await saveCompressedEntry(hash, await compressEntry(pdf, makeBlob));
+  await saveCompressedEntry(hash, await compressEntry(pdf));
   return { hash, size: pdf.size };
 }

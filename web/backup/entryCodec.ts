@@ -1,5 +1,4 @@
 import type { CompressedEntry } from "../store/types";
-import { blobHere, type BlobMaker } from "./blobMaking";
 import { ContentDigest } from "./contentDigest";
 import { crc32 } from "./crc32";
 import { methodDeflated } from "./zipFraming";
@@ -10,10 +9,8 @@ import { methodDeflated } from "./zipFraming";
 // before the limit is checked.
 const sliceBytes = 1024 * 1024;
 const inflatePieceBytes = 64 * 1024;
-// Output chunks are folded into Blobs as they come, which hands them to the browser's blob storage;
-// a second fold may be made while the first is, no more, so a large entry is never held whole.
-const foldBytes = 1024 * 1024;
-const foldsMaking = 4;
+// Output chunks are folded into Blobs as they come, which hands them to the browser's blob storage.
+const foldBytes = 8 * 1024 * 1024;
 
 function slices(blob: Blob, pieceBytes: number, onSlice: (bytes: Uint8Array) => void = () => {}): ReadableStream<BufferSource> {
   let offset = 0;
@@ -35,20 +32,15 @@ function slices(blob: Blob, pieceBytes: number, onSlice: (bytes: Uint8Array) => 
 }
 
 /** Reads the stream into a Blob; `onChunk` may throw to stop reading. */
-async function collect(
-  stream: ReadableStream<Uint8Array>,
-  makeBlob: BlobMaker,
-  onChunk: (chunk: Uint8Array) => void = () => {},
-): Promise<Blob> {
+async function collect(stream: ReadableStream<Uint8Array>, onChunk: (chunk: Uint8Array) => void = () => {}): Promise<Blob> {
   const reader = stream.getReader();
-  const parts: Promise<Blob>[] = [];
+  const parts: Blob[] = [];
   let chunks: Uint8Array<ArrayBuffer>[] = [];
   let chunkBytes = 0;
-  const fold = async () => {
-    if (chunks.length > 0) parts.push(makeBlob(chunks));
+  const fold = () => {
+    if (chunks.length > 0) parts.push(new Blob(chunks));
     chunks = [];
     chunkBytes = 0;
-    if (parts.length >= foldsMaking) await parts[parts.length - foldsMaking];
   };
   try {
     for (;;) {
@@ -57,22 +49,21 @@ async function collect(
       onChunk(value);
       chunks.push(value as Uint8Array<ArrayBuffer>);
       chunkBytes += value.length;
-      if (chunkBytes >= foldBytes) await fold();
+      if (chunkBytes >= foldBytes) fold();
     }
   } catch (error) {
     await reader.cancel().catch(() => undefined);
-    await Promise.allSettled(parts);
     throw error;
   }
-  await fold();
-  return new Blob(await Promise.all(parts));
+  fold();
+  return new Blob(parts);
 }
 
 /** The file as a DEFLATE entry at zlib's default level (6), with its checksum and sizes. */
-export async function compressEntry(file: Blob, makeBlob: BlobMaker = blobHere): Promise<CompressedEntry> {
+export async function compressEntry(file: Blob): Promise<CompressedEntry> {
   let checksum = 0;
   const source = slices(file, sliceBytes, (bytes) => (checksum = crc32(bytes, checksum)));
-  const data = await collect(source.pipeThrough(new CompressionStream("deflate-raw")), makeBlob);
+  const data = await collect(source.pipeThrough(new CompressionStream("deflate-raw")));
   return { crc32: checksum, size: file.size, compressedSize: data.size, data };
 }
 
@@ -92,7 +83,7 @@ class TooLarge extends Error {}
  * The entry's original bytes, stopped as soon as they pass `limit`, and their SHA-256; damaged
  * when the checksum or size differs from what the archive declares.
  */
-export async function inflateEntry(entry: StoredEntry, limit: number, makeBlob: BlobMaker = blobHere): Promise<InflateResult> {
+export async function inflateEntry(entry: StoredEntry, limit: number): Promise<InflateResult> {
   let checksum = 0;
   let total = 0;
   const digest = new ContentDigest();
@@ -103,7 +94,7 @@ export async function inflateEntry(entry: StoredEntry, limit: number, makeBlob: 
       : (source as ReadableStream<Uint8Array<ArrayBuffer>>);
   let file: Blob;
   try {
-    file = await collect(stream, makeBlob, (chunk) => {
+    file = await collect(stream, (chunk) => {
       total += chunk.length;
       if (total > limit) throw new TooLarge();
       checksum = crc32(chunk, checksum);

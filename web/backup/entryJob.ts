@@ -1,5 +1,4 @@
 import type { CompressedEntry } from "../store/types";
-import { blobHere, type BlobMaker } from "./blobMaking";
 import { cacheStoredPdf, type CachedPdf } from "./cacheStoredPdf";
 import { compressEntry, inflateEntry, type InflateResult, type StoredEntry } from "./entryCodec";
 import { stageEntry, type StageJob, type StageResult } from "./stageEntry";
@@ -21,15 +20,15 @@ export type JobResult<J extends EntryJob> = J extends { kind: "compress" }
       : StageResult;
 
 /** Runs the job on the calling thread: inside a worker, or in place where there are none. */
-export async function runJobHere<J extends EntryJob>(job: J, makeBlob: BlobMaker = blobHere): Promise<JobResult<J>> {
+export async function runJobHere<J extends EntryJob>(job: J): Promise<JobResult<J>> {
   switch (job.kind) {
     case "compress":
-      return (await compressEntry(job.file, makeBlob)) as JobResult<J>;
+      return (await compressEntry(job.file)) as JobResult<J>;
     case "cacheStoredPdf":
-      return (await cacheStoredPdf(job.referenceId, makeBlob)) as JobResult<J>;
+      return (await cacheStoredPdf(job.referenceId)) as JobResult<J>;
     case "inflate":
-      return (await inflateEntry(job.entry, job.limit, makeBlob)) as JobResult<J>;
+      return (await inflateEntry(job.entry, job.limit)) as JobResult<J>;
     default:
-      return (await stageEntry(job, makeBlob)) as JobResult<J>;
+      return (await stageEntry(job)) as JobResult<J>;
   }
 }

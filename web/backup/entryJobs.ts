@@ -1,9 +1,6 @@
-import { blobInPieces } from "./blobMaking";
 import { runJobHere, type EntryJob, type JobResult } from "./entryJob";
 
 export type { EntryJob } from "./entryJob";
-
-type WorkerMessage = { id: number; result?: unknown; error?: string } | { blobRequest: number; bytes: ArrayBuffer };
 
 interface Pending {
   resolve: (value: never) => void;
@@ -66,12 +63,7 @@ class WorkerPool {
 
   private start(): Worker {
     const worker = new Worker(new URL("./entryWorker.ts", import.meta.url), { type: "module", name: "backup" });
-    worker.onmessage = ({ data }: MessageEvent<WorkerMessage>) => {
-      if ("blobRequest" in data) {
-        const { blobRequest, bytes } = data;
-        void blobInPieces(bytes).then((blob) => worker.postMessage({ blobRequest, blob }));
-        return;
-      }
+    worker.onmessage = ({ data }: MessageEvent<{ id: number; result?: unknown; error?: string }>) => {
       const pending = this.pending.get(data.id);
       if (!pending) return;
       this.pending.delete(data.id);

@@ -1,5 +1,4 @@
 import { stagePdf } from "../store/restoreStaging";
-import type { BlobMaker } from "./blobMaking";
 import { inflateEntry, type StoredEntry } from "./entryCodec";
 
 export interface StageJob extends StoredEntry {
@@ -16,8 +15,8 @@ export type StageResult = { ok: true } | { ok: false; reason: "tooLarge" | "dama
  * Inflates and checks a PDF of a backup and puts it in the restore's staging store. Runs where the
  * inflation runs, so the PDF's bytes never travel to the page.
  */
-export async function stageEntry(job: StageJob, makeBlob: BlobMaker): Promise<StageResult> {
-  const inflated = await inflateEntry(job, job.limit, makeBlob);
+export async function stageEntry(job: StageJob): Promise<StageResult> {
+  const inflated = await inflateEntry(job, job.limit);
   if (!inflated.ok) return inflated;
   // An entry that carries another entry's PDF (a damaged name) is caught by the recorded hash.
   if (job.fileHash !== undefined && job.fileHash.toLowerCase() !== inflated.sha256) return { ok: false, reason: "mismatch" };
