@@ -16,7 +16,7 @@ class WorkerPool {
   private readonly pending = new Map<number, Pending>();
   private readonly jobOf = new Map<Worker, number>();
   private started = 0;
-  private retiring = false;
+  private readonly retiring = new Set<Worker>();
   private nextId = 0;
 
   run<J extends EntryJob>(job: J): Promise<JobResult<J>> {
@@ -44,21 +44,24 @@ class WorkerPool {
   private release(worker: Worker): void {
     const next = this.waiting.shift();
     if (next) next(worker);
-    else if (this.retiring) this.end(worker);
+    else if (this.retiring.has(worker)) this.end(worker);
     else this.idle.push(worker);
   }
 
-  /** Ends the idle workers now and the busy ones once nothing waits for them; later jobs start fresh ones. */
+  /**
+   * Ends the idle workers now and the busy ones once nothing waits for them; workers started later
+   * are not affected.
+   */
   retire(): void {
-    this.retiring = this.started > this.idle.length;
+    for (const worker of this.jobOf.keys()) if (!this.idle.includes(worker)) this.retiring.add(worker);
     for (const worker of this.idle.splice(0)) this.end(worker);
   }
 
   private end(worker: Worker): void {
     worker.terminate();
     this.jobOf.delete(worker);
+    this.retiring.delete(worker);
     this.started -= 1;
-    if (this.started === 0) this.retiring = false;
   }
 
   private start(): Worker {
