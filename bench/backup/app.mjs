@@ -167,14 +167,41 @@ function residentKilobytes(pid, withChildren) {
   return rss + children.reduce((sum, child) => sum + residentKilobytes(child, true), 0);
 }
 
+/** Resident kilobytes of the host's web view processes by name (network process, web process). */
+function residentByProcess(pid) {
+  const byName = {};
+  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) => {
+    try {
+      return readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number);
+    } catch {
+      return [];
+    }
+  });
+  for (const child of children) {
+    try {
+      const name = readFileSync(`/proc/${child}/comm`, "utf8").trim();
+      byName[name] = (byName[name] ?? 0) + residentKilobytes(child, true);
+    } catch {}
+  }
+  return byName;
+}
+
 /** Samples resident memory while `job` runs: the peak above the level just before it. */
 async function withPeakMemory(pid, withChildren, job) {
   const baseline = residentKilobytes(pid, withChildren);
+  const processBaseline = residentByProcess(pid);
   let peak = baseline;
-  const timer = setInterval(() => (peak = Math.max(peak, residentKilobytes(pid, withChildren))), 50);
+  const processPeak = { ...processBaseline };
+  const timer = setInterval(() => {
+    peak = Math.max(peak, residentKilobytes(pid, withChildren));
+    for (const [name, kb] of Object.entries(residentByProcess(pid))) processPeak[name] = Math.max(processPeak[name] ?? 0, kb);
+  }, 50);
   try {
     const result = await job();
-    return { result, extraMb: (peak - baseline) / 1024 };
+    const byProcess = Object.entries(processPeak)
+      .map(([name, kb]) => `${name} ${((kb - (processBaseline[name] ?? 0)) / 1024).toFixed(0)} MB`)
+      .join(", ");
+    return { result, extraMb: (peak - baseline) / 1024, byProcess };
   } finally {
     clearInterval(timer);
   }
@@ -252,6 +279,7 @@ try {
   const zip = timeOf("zip -6 -q -r out.zip sorvane-data.json pdfs", join(scratch, "library"));
   row(`full backup, ${count} PDFs, ${libraryMegabytes} MB`, s(full.result), `zip -6 of the same files ${zip.seconds.toFixed(2)} s`);
   row("full backup: peak extra resident memory", `${full.extraMb.toFixed(0)} MB`, `zip -6 peak ${zip.peakMb.toFixed(0)} MB (whole process)`);
+  row("full backup: peak extra resident memory by process", full.byProcess, "each process's own peak");
   row("full backup: longest stall of the page's thread", `${fullStall.toFixed(0)} ms`, "typing stays smooth under 50 ms");
 
   // Automatic backup into the folder: the first run after switching it on, then a memo edit.
@@ -335,7 +363,7 @@ try {
       return Date.now() - started;
     });
     const stall = await app.execute(stopStallWatch);
-    row(`restore of a ${label} archive`, s(run.result), `peak extra resident memory ${run.extraMb.toFixed(0)} MB, longest stall ${stall.toFixed(0)} ms`);
+    row(`restore of a ${label} archive`, s(run.result), `peak extra resident memory ${run.extraMb.toFixed(0)} MB (${run.byProcess}), longest stall ${stall.toFixed(0)} ms`);
   };
   await restore(join(backupFolder, "bench-copy.zip"), `${(statSync(join(backupFolder, "bench-copy.zip")).size / 1e9).toFixed(2)} GB`, { references: count, pdfs: count });
 

@@ -1,8 +1,7 @@
-import { keepCompressedEntries, loadCachedEntries, loadCompressedEntry } from "../store/compressedEntries";
-import { loadPdfWithHash, savePdfHash, storedPdfIds } from "../store/fileStore";
-import { hashFile } from "../store/hashFile";
-import type { AppState, BackupManifest, CompressedEntry, LatestBackupPart, Reference } from "../store/types";
-import { runEntryJob } from "./entryJobs";
+import { keepCompressedEntries, loadCachedEntries, loadCompressedEntries } from "../store/compressedEntries";
+import { storedPdfIds } from "../store/fileStore";
+import type { AppState, BackupManifest, CompressedEntry, LatestBackupPart } from "../store/types";
+import { retireEntryWorkers, runEntryJob } from "./entryJobs";
 import { manifestText } from "./manifestText";
 import { methodDeflated, methodStored, zipParts, type ArchiveEntry } from "./zipFraming";
 
@@ -50,22 +49,19 @@ export async function buildBackup(state: AppState): Promise<BuiltBackup> {
     };
     const manifestEntry = await runEntryJob({ kind: "compress", file: await manifestText(manifest) });
     const withPdf = await storedPdfIds();
-    const cached = await loadCachedEntries(state.references.flatMap((ref) => (withPdf.has(ref.id) ? [ref.id] : [])));
-    const pdfs = await inOrder(state.references, pdfsInFlight, async (ref) =>
-      withPdf.has(ref.id) ? (cached.get(ref.id) ?? pdfEntryOf(ref)) : null,
-    );
+    const pdfs = await pdfEntries(state.references.flatMap((ref) => (withPdf.has(ref.id) ? [ref.id] : [])));
     // Another build may be using entries this one has not seen; only a build alone may drop any.
-    if (buildsRunning === 1) await keepCompressedEntries(new Set(pdfs.flatMap((pdf) => (pdf ? [pdf.hash] : []))));
+    if (buildsRunning === 1) await keepCompressedEntries(new Set([...pdfs.values()].map((pdf) => pdf.hash)));
     const entries: ArchiveEntry[] = [
       { name: manifestEntryName, method: methodDeflated, ...manifestEntry },
       { name: pdfFolderName, method: methodStored, crc32: 0, size: 0, compressedSize: 0, data: new Blob([]) },
-      ...state.references.flatMap((ref, i) => {
-        const pdf = pdfs[i];
+      ...state.references.flatMap((ref) => {
+        const pdf = pdfs.get(ref.id);
         return pdf ? [{ name: pdfEntryName(ref.id), method: methodDeflated, ...pdf.entry } as const] : [];
       }),
     ];
     const pieces = zipParts(entries, new Date());
-    const hashOf = new Map(pdfs.flatMap((pdf) => (pdf ? [[pdf.entry.data, pdf.hash] as const] : [])));
+    const hashOf = new Map([...pdfs.values()].map((pdf) => [pdf.entry.data, pdf.hash] as const));
     return { zip: new Blob(pieces, { type: "application/zip" }), parts: await keptParts(pieces, hashOf) };
   } finally {
     buildsRunning -= 1;
@@ -103,20 +99,29 @@ function joined(arrays: Uint8Array[]): Uint8Array<ArrayBuffer> {
   return result;
 }
 
-/** The entry of a PDF that no earlier run compressed, or that changed since. */
-async function pdfEntryOf(ref: Reference): Promise<PdfEntry | null> {
-  const { pdf, hash: storedHash } = await loadPdfWithHash(ref.id);
-  if (!pdf) return null;
-  let hash = storedHash;
-  if (!hash) {
-    hash = await hashFile(pdf);
-    await savePdfHash(ref.id, hash);
+/**
+ * The compressed entry of each listed entry's stored PDF, by entry id: cached ones as they are, the
+ * others compressed into the cache first. An entry whose PDF went meanwhile is left out.
+ */
+async function pdfEntries(referenceIds: string[]): Promise<Map<string, PdfEntry>> {
+  const found = await loadCachedEntries(referenceIds);
+  const compressed = await inOrder(
+    referenceIds.filter((id) => !found.has(id)),
+    pdfsInFlight,
+    async (referenceId) => [referenceId, await runEntryJob({ kind: "cacheStoredPdf", referenceId })] as const,
+  );
+  if (compressed.length === 0) return found;
+  // The workers hold the entries they stored until they end; read back before, every entry would
+  // keep its compressed bytes in memory for as long as the archive lives.
+  retireEntryWorkers();
+  const entries = await loadCompressedEntries(compressed.flatMap(([, pdf]) => (pdf ? [pdf.hash] : [])));
+  for (const [referenceId, pdf] of compressed) {
+    if (!pdf) continue;
+    const entry = entries.get(pdf.hash);
+    if (!entry) throw new Error(missingCompressedEntryMessage);
+    found.set(referenceId, { hash: pdf.hash, entry });
   }
-  await runEntryJob({ kind: "compressToCache", file: pdf, hash });
-  // The stored copy lives in the browser's files, so the archive holds none of its bytes in memory.
-  const entry = await loadCompressedEntry(hash);
-  if (!entry) throw new Error(missingCompressedEntryMessage);
-  return { hash, entry };
+  return found;
 }
 
 /** Maps every item with at most `limit` calls running at once; results in the items' order. */

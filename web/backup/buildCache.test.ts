@@ -38,12 +38,18 @@ async function rawEntries(zip: Blob): Promise<Map<string, number[]>> {
 }
 
 /** The sizes of the files compressed since the last call. */
-function compressedSizes(): number[] {
-  const sizes = vi
-    .mocked(runEntryJob)
-    .mock.calls.flatMap(([job]) => (job.kind === "compress" || job.kind === "compressToCache" ? [job.file.size] : []));
+async function compressedSizes(): Promise<number[]> {
+  const { calls, results } = vi.mocked(runEntryJob).mock;
+  const sizes = await Promise.all(
+    calls.map(async ([job], i) => {
+      if (job.kind === "compress") return [job.file.size];
+      if (job.kind !== "cacheStoredPdf") return [];
+      const cached = (await results[i].value) as { size: number } | null;
+      return cached ? [cached.size] : [];
+    }),
+  );
   vi.mocked(runEntryJob).mockClear();
-  return sizes;
+  return sizes.flat();
 }
 
 beforeEach(async () => {
@@ -55,11 +61,11 @@ beforeEach(async () => {
 describe("compressed PDFs kept between backups", { timeout: externalToolTimeoutMs }, () => {
   it("are DEFLATE at level 6 and reused byte for byte when only the entries' data changed", async () => {
     const first = await buildBackupZip(library());
-    expect(compressedSizes()).toHaveLength(4);
+    expect(await compressedSizes()).toHaveLength(4);
     const state = library();
     state.references[0].memo = "メモだけ変えた";
     const second = await buildBackupZip(state);
-    expect(compressedSizes()).toHaveLength(1); // the manifest only
+    expect(await compressedSizes()).toHaveLength(1); // the manifest only
 
     const [before, after] = [await rawEntries(first), await rawEntries(second)];
     for (const [i, id] of ["a", "b", "c"].entries()) {
@@ -71,13 +77,13 @@ describe("compressed PDFs kept between backups", { timeout: externalToolTimeoutM
 
   it("compress a replaced PDF anew and drop the entries of PDFs that are gone", async () => {
     await buildBackupZip(library());
-    compressedSizes();
+    await compressedSizes();
     const replacement = pdf(7).subarray(0, 5000);
     await storePdf("b", new Blob([replacement]));
     await deletePdf("c");
     const zip = await buildBackupZip(library());
 
-    expect(compressedSizes()).toEqual([expect.any(Number), replacement.length]);
+    expect(await compressedSizes()).toEqual([expect.any(Number), replacement.length]);
     const entries = await readZipWithPython(zip);
     expect(entries.map((entry) => entry.name)).toEqual(["sorvane-data.json", "pdfs/", "pdfs/a.pdf", "pdfs/b.pdf"]);
     expect([...entries[3].bytes]).toEqual([...replacement]);
@@ -88,9 +94,9 @@ describe("compressed PDFs kept between backups", { timeout: externalToolTimeoutM
     const { writeValue } = await import("../store/fileStoreDatabase");
     await writeValue("pdf-hashes", (store) => store.delete("a"));
     await buildBackupZip(library());
-    compressedSizes();
+    await compressedSizes();
     await buildBackupZip(library());
-    expect(compressedSizes()).toHaveLength(1);
+    expect(await compressedSizes()).toHaveLength(1);
   });
 
   it("stay while the kept automatic backup uses them, so it stays whole after its PDFs change", async () => {

@@ -16,6 +16,7 @@ class WorkerPool {
   private readonly pending = new Map<number, Pending>();
   private readonly jobOf = new Map<Worker, number>();
   private started = 0;
+  private readonly retiring = new Set<Worker>();
   private nextId = 0;
 
   run<J extends EntryJob>(job: J): Promise<JobResult<J>> {
@@ -43,7 +44,24 @@ class WorkerPool {
   private release(worker: Worker): void {
     const next = this.waiting.shift();
     if (next) next(worker);
+    else if (this.retiring.has(worker)) this.end(worker);
     else this.idle.push(worker);
+  }
+
+  /**
+   * Ends the idle workers now and the busy ones once nothing waits for them; workers started later
+   * are not affected.
+   */
+  retire(): void {
+    for (const worker of this.jobOf.keys()) if (!this.idle.includes(worker)) this.retiring.add(worker);
+    for (const worker of this.idle.splice(0)) this.end(worker);
+  }
+
+  private end(worker: Worker): void {
+    worker.terminate();
+    this.jobOf.delete(worker);
+    this.retiring.delete(worker);
+    this.started -= 1;
   }
 
   private start(): Worker {
@@ -78,4 +96,13 @@ export function runEntryJob<J extends EntryJob>(job: J): Promise<JobResult<J>> {
   if (typeof Worker === "undefined") return runJobHere(job);
   pool ??= new WorkerPool();
   return pool.run(job);
+}
+
+/**
+ * Ends the workers once their jobs are done. A Blob that a worker stored stays in memory, shared by
+ * every copy read back from the store, for as long as that worker still holds it; only ending the
+ * worker lets the copies read afterwards be backed by the stored file alone.
+ */
+export function retireEntryWorkers(): void {
+  pool?.retire();
 }

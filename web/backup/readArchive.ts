@@ -1,7 +1,7 @@
 import { clearStagedPdfs, commitStagedPdfs } from "../store/restoreStaging";
 import type { BackupManifest, Reference, RestoreResult } from "../store/types";
 import { manifestEntryName, pdfEntryName } from "./buildArchive";
-import { runEntryJob } from "./entryJobs";
+import { retireEntryWorkers, runEntryJob } from "./entryJobs";
 import { isRecord } from "./isRecord";
 import { DamagedEntryError, entryData, NotAZipError, readZipDirectory, type DirectoryEntry } from "./zipDirectory";
 import { methodDeflated, methodStored } from "./zipFraming";
@@ -78,6 +78,8 @@ export async function readBackupZip(file: Blob, limits: ArchiveLimits = defaultA
       if (result.ok) return;
       throw result.reason === "mismatch" ? new Error(pdfMismatchMessage(ref.id)) : failures[result.reason];
     });
+    // The staged copies the commit reads would otherwise share the inflated bytes the workers still hold.
+    retireEntryWorkers();
     await commitStagedPdfs();
   } catch (error) {
     await clearStagedPdfs().catch(() => undefined);

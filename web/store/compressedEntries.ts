@@ -1,10 +1,26 @@
-import { backupStore, compressedEntryStore, openFileStore, pdfHashStore, readValue, writeValue, writeValues } from "./fileStoreDatabase";
+import { backupStore, compressedEntryStore, openFileStore, pdfHashStore, writeValue, writeValues } from "./fileStoreDatabase";
 import { transactionDone } from "./indexedDbRequests";
 import { hashesOf, latestBackupKey, type StoredLatestBackup } from "./latestAutoBackup";
 import type { CompressedEntry } from "./types";
 
-export function loadCompressedEntry(hash: string): Promise<CompressedEntry | undefined> {
-  return readValue<CompressedEntry>(compressedEntryStore, hash);
+/** The cached compressed entries under the given hashes, read in one transaction; missing ones left out. */
+export async function loadCompressedEntries(hashes: readonly string[]): Promise<Map<string, CompressedEntry>> {
+  const found = new Map<string, CompressedEntry>();
+  const db = await openFileStore();
+  try {
+    const transaction = db.transaction(compressedEntryStore, "readonly");
+    const done = transactionDone(transaction);
+    for (const hash of new Set(hashes)) {
+      const entry = transaction.objectStore(compressedEntryStore).get(hash) as IDBRequest<CompressedEntry | undefined>;
+      entry.onsuccess = () => {
+        if (entry.result) found.set(hash, entry.result);
+      };
+    }
+    await done;
+  } finally {
+    db.close();
+  }
+  return found;
 }
 
 /**

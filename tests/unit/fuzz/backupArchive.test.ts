@@ -25,7 +25,8 @@ const compressedEntries = new Map<string, CompressedEntry>();
 
 vi.mock("../../../web/store/compressedEntries", () => ({
   loadCachedEntries: async () => new Map(),
-  loadCompressedEntry: async (hash: string) => compressedEntries.get(hash),
+  loadCompressedEntries: async (hashes: string[]) =>
+    new Map(hashes.flatMap((hash) => (compressedEntries.has(hash) ? [[hash, compressedEntries.get(hash)!]] : []))),
   saveCompressedEntry: async (hash: string, entry: CompressedEntry) => void compressedEntries.set(hash, entry),
   keepCompressedEntries: async () => {},
 }));
