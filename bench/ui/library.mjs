@@ -228,6 +228,38 @@ async function timeScrollThrough(app, step) {
   return { p95, frames: frameTimes.length, blank, stops: parts, height };
 }
 
+// The same window scrolling a page as tall as the list that draws only its background, a stretch per
+// frame as above: what repainting the whole view costs this display, whatever the page holds.
+async function emptyPageScroll(windowRect, height, step, frameCount) {
+  const folders = freshFolders();
+  try {
+    const app = await launchApp({ folders, extraArgs: ["--start-page", "about:blank"], ready: () => document.readyState === "complete" });
+    try {
+      await app.setWindowRect({ width: windowRect.width, height: windowRect.height });
+      return await app.executeAsync(async (height, step, frameCount) => {
+        document.body.style.margin = "0";
+        document.body.innerHTML = `<div style="height:${height}px;background:#f6f7f4"></div>`;
+        const frame = () => new Promise((done) => requestAnimationFrame(done));
+        for (let i = 0; i < 4; i++) await frame();
+        const frameTimes = [];
+        let last = await frame();
+        for (let i = 0; i < frameCount; i++) {
+          window.scrollTo(0, (i * step) % (height - innerHeight));
+          const now = await frame();
+          frameTimes.push(now - last);
+          last = now;
+        }
+        const sorted = frameTimes.sort((a, b) => a - b);
+        return sorted[Math.min(sorted.length - 1, Math.ceil(sorted.length * 0.95) - 1)];
+      }, height, step, frameCount);
+    } finally {
+      await app.quit();
+    }
+  } finally {
+    folders.remove();
+  }
+}
+
 // The click is done once the list shows `listCount` rows and the header ends with `headerEnd`
 // (either may be left out).
 async function timeClick(selector, text, { listCount, headerEnd }) {
@@ -472,7 +504,8 @@ for (const count of sizes) {
     if (phases.has("scroll")) {
       const step = count >= 100000 ? 4000 : 1600;
       const scroll = await timeScrollThrough(app, step);
-      console.log(`${label}: scrolling top to bottom, ${step} px a frame (${scroll.frames} frames, ${(scroll.height / 1e6).toFixed(2)} Mpx), frame time p95\t${ms(scroll.p95)}\tbudget 20 ms; blank stretches after ${scroll.stops} stops: ${scroll.blank}`);
+      const floor = await emptyPageScroll(await app.windowRect(), scroll.height, step, Math.min(scroll.frames, 300));
+      console.log(`${label}: scrolling top to bottom, ${step} px a frame (${scroll.frames} frames, ${(scroll.height / 1e6).toFixed(2)} Mpx), frame time p95\t${ms(scroll.p95)}\tbudget 20 ms; an empty page scrolled the same way in the same window ${ms(floor)}; blank stretches after ${scroll.stops} stops: ${scroll.blank}`);
       memoryAfter("the scroll");
     }
 

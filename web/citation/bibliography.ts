@@ -74,27 +74,33 @@ export function initialBibliographyOrder(references: readonly Reference[]): stri
     .map((entry) => entry.id);
 }
 
+/** The selected entries by id, in library order: built once per selection and shared by the two below. */
+export function selectionById(references: readonly Reference[]): Map<string, Reference> {
+  const selection = new Map<string, Reference>();
+  for (const reference of references) if (reference.citeSelected) selection.set(reference.id, reference);
+  return selection;
+}
+
 /**
  * The order kept in step with the selection: ids that still name selected entries, in their order,
- * then newly selected entries in library order. Entries that are not selected are ignored.
+ * then newly selected entries in library order. An order already in step is returned as it is, so
+ * a reordered list is not rebuilt once more.
  */
-export function syncBibliographyOrder(order: readonly string[], selected: readonly Reference[]): string[] {
-  const selectedIds = new Set(selected.filter((reference) => reference.citeSelected).map((reference) => reference.id));
-  const kept = order.filter((id) => selectedIds.has(id));
+export function syncBibliographyOrder(order: readonly string[], selection: ReadonlyMap<string, Reference>): string[] {
+  const inStep = order.length === selection.size && new Set(order).size === order.length && order.every((id) => selection.has(id));
+  if (inStep) return order as string[];
+  const kept = order.filter((id) => selection.has(id));
   const keptIds = new Set(kept);
-  const added = [...selectedIds].filter((id) => !keptIds.has(id));
+  const added = [...selection.keys()].filter((id) => !keptIds.has(id));
   return [...kept, ...added];
 }
 
-/** The reference list: entries named by the order that exist and are selected, in the order's sequence. */
-export function listEntries(order: readonly string[], references: readonly Reference[]): Reference[] {
-  // Plain loops: this runs on every edit of a list that may name tens of thousands of entries.
-  const byId = new Map<string, Reference>();
-  for (const reference of references) byId.set(reference.id, reference);
+/** The reference list: entries named by the order that are selected, in the order's sequence. */
+export function listEntries(order: readonly string[], selection: ReadonlyMap<string, Reference>): Reference[] {
   const entries: Reference[] = [];
   for (const id of order) {
-    const reference = byId.get(id);
-    if (reference?.citeSelected) entries.push(reference);
+    const reference = selection.get(id);
+    if (reference) entries.push(reference);
   }
   return entries;
 }
@@ -105,7 +111,7 @@ export function sortBibliography(
   references: readonly Reference[],
   sortOrder: BibliographySortOrder,
 ): string[] {
-  return listEntries(order, references)
+  return listEntries(order, selectionById(references))
     .sort(comparisonFor(sortOrder, references))
     .map((reference) => reference.id);
 }

@@ -4,6 +4,7 @@ import {
   bibliographyText,
   initialBibliographyOrder,
   listEntries as entriesInOrder,
+  selectionById,
   sortBibliography,
   syncBibliographyOrder,
 } from "../../citation/bibliography";
@@ -82,11 +83,9 @@ export function LibraryScreen(props: LibraryScreenProps) {
   const allTags = useMemo(() => allTagsOf(taggedRefs), [taggedRefs]);
   // Kept while an edit leaves every selected entry as it was, so the reference list is not rebuilt.
   const selectedRefs = useKeptDerived(refs, selectedEntries, sameSelection);
-  const syncedOrder = useMemo(
-    () => syncBibliographyOrder(bibliographyOrder, selectedRefs),
-    [bibliographyOrder, selectedRefs],
-  );
-  const listEntries = useMemo(() => entriesInOrder(syncedOrder, selectedRefs), [syncedOrder, selectedRefs]);
+  const selection = useMemo(() => selectionById(selectedRefs), [selectedRefs]);
+  const syncedOrder = useMemo(() => syncBibliographyOrder(bibliographyOrder, selection), [bibliographyOrder, selection]);
+  const listEntries = useMemo(() => entriesInOrder(syncedOrder, selection), [syncedOrder, selection]);
   const shownRows = useMemo(
     () =>
       // Without a filter every searched row is shown: no pass over the library on each edit.
@@ -102,7 +101,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
   const inTextTemplates = useMemo(() => inTextDefaults(templates), [templates]);
 
   useEffect(() => {
-    if (!sameOrder(syncedOrder, bibliographyOrder)) setBibliographyOrder(syncedOrder);
+    if (syncedOrder !== bibliographyOrder && !sameOrder(syncedOrder, bibliographyOrder)) setBibliographyOrder(syncedOrder);
   }, [syncedOrder, bibliographyOrder]);
 
   useEffect(() => {
