@@ -211,8 +211,8 @@ describe("when local storage is full", () => {
 });
 
 describe("recoverFromMirror", () => {
-  async function restartWith(local: { text?: string; revision?: string }, row: MirroredState | undefined) {
-    const storage = new QuotaStorage();
+  async function restartWith(local: { text?: string; revision?: string }, row: MirroredState | undefined, quota = Infinity) {
+    const storage = new QuotaStorage(quota);
     if (local.text !== undefined) storage.setItem(stateStorageKey, local.text);
     if (local.revision !== undefined) storage.setItem(stateRevisionKey, local.revision);
     const mirror = new FakeMirror();
@@ -267,14 +267,8 @@ describe("recoverFromMirror", () => {
       ["the local text when the mirror holds none", { text: localText, revision: "7" }, undefined, Infinity, "written"],
       ["a text that normalising changed", {}, rows(unnormalised, 3), Infinity, "written"],
     ])("%s: %s", async (_, local, row, quota, outcome) => {
-      const storage = new QuotaStorage(quota);
-      if (local.text !== undefined) storage.setItem(stateStorageKey, local.text);
-      if (local.revision !== undefined) storage.setItem(stateRevisionKey, local.revision);
-      const mirror = new FakeMirror();
-      mirror.row = row;
-      const { persistence } = setUp(storage, mirror);
-      const loaded = persistence.load();
-      const state = (await persistence.recoverFromMirror()) ?? loaded;
+      const { storage, mirror, persistence, loaded, recovered } = await restartWith(local, row, quota);
+      const state = recovered ?? loaded;
       // Local storage's text goes with the read, so that the same text is not sent back.
       expect(mirror.read).toHaveBeenCalledWith(local.text ?? null);
       const storedBefore = [storage.getItem(stateStorageKey), storage.getItem(stateRevisionKey)];
