@@ -21,13 +21,15 @@ let library: Promise<PdfLibrary> | undefined;
  * are loaded at the first PDF read: the start-up of a library that opens no PDF does without them.
  */
 function loadPdfLibrary(): Promise<PdfLibrary> {
-  library ??= import("pdfjs-dist").then((pdfjs) => {
-    // The library ships its worker only as an ES module.
-    pdfjs.GlobalWorkerOptions.workerPort = new Worker(new URL("./pdfWorker.ts", import.meta.url), { type: "module", name: "pdf" });
-    return pdfjs;
-  });
-  // A load that failed is tried again at the next read.
-  library.catch(() => (library = undefined));
+  if (library === undefined) {
+    library = import("pdfjs-dist").then((pdfjs) => {
+      // The library ships its worker only as an ES module.
+      pdfjs.GlobalWorkerOptions.workerPort = new Worker(new URL("./pdfWorker.ts", import.meta.url), { type: "module", name: "pdf" });
+      return pdfjs;
+    });
+    // A load that failed is tried again at the next read.
+    library.catch(() => (library = undefined));
+  }
   return library;
 }
 

@@ -24,10 +24,3 @@ export function useKeptDerived<S, T>(source: S, derive: (source: S) => T, unchan
   }
   return kept.current.value;
 }
-
-/** Same length and the same items, compared by identity, in the same order. */
-export function sameItems<T>(kept: readonly T[], next: readonly T[]): boolean {
-  if (kept.length !== next.length) return false;
-  for (let index = 0; index < kept.length; index++) if (kept[index] !== next[index]) return false;
-  return true;
-}
