@@ -10,7 +10,9 @@ import { methodDeflated } from "./zipFraming";
 const sliceBytes = 1024 * 1024;
 const inflatePieceBytes = 64 * 1024;
 // Output chunks are folded into Blobs as they come, which hands them to the browser's blob storage.
-const foldBytes = 8 * 1024 * 1024;
+// A Blob made in a worker is registered through the page's thread, which copies its bytes there:
+// folds of 8 MiB held that thread for 50–70 ms each, folds of 256 KiB for a few.
+const foldBytes = 256 * 1024;
 
 function slices(blob: Blob, pieceBytes: number, onSlice: (bytes: Uint8Array) => void = () => {}): ReadableStream<BufferSource> {
   let offset = 0;
