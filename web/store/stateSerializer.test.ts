@@ -40,18 +40,24 @@ it("picks up a replaced entry rather than its cached text", () => {
   expect(serialize(replaced).text).toContain('"title":"new"');
 });
 
-it("takes the texts of entries prepared ahead from its cache, and serialises the others as ever", () => {
-  const serialize = createStateSerializer();
-  const references = Array.from({ length: 5 }, (_, i) => reference(`文献${i}`));
-  serialize.prepare(references, 1, 3);
-  serialize.prepare(references, 4, 99);
-  // Entries are never changed in place; changing them here shows which texts came from the cache.
-  for (const entry of references) entry.title = "後";
-  const titles = JSON.parse(serialize({ ...createDefaultAppState(), references }).text).references.map((r: Reference) => r.title);
-  expect(titles).toEqual(["後", "文献1", "文献2", "後", "文献4"]);
+it("takes what was prepared ahead from its cache: entries of the range, and blocks that end within it", () => {
+  const titlesAfterPreparing = (ranges: Array<[number, number]>) => {
+    const serialize = createStateSerializer();
+    const references = Array.from({ length: 5 }, (_, i) => reference(`文献${i}`));
+    for (const [from, to] of ranges) serialize.prepare(references, from, to);
+    // Entries are never changed in place; changing them here shows which texts came from the cache.
+    for (const entry of references) entry.title = "後";
+    return JSON.parse(serialize({ ...createDefaultAppState(), references }).text).references.map((r: Reference) => r.title);
+  };
+  expect(titlesAfterPreparing([[1, 3]])).toEqual(["後", "文献1", "文献2", "後", "後"]);
+  expect(titlesAfterPreparing([[1, 3], [3, 99]])).toEqual(["文献0", "文献1", "文献2", "文献3", "文献4"]);
 });
 
-it("stays byte-identical across many blocks of entries as the library is edited, grown and shrunk", () => {
+// A save spread over tasks prepares its entries and blocks ahead in slices that need not meet the blocks.
+it.each([
+  ["serialised at once", 0],
+  ["prepared ahead in slices", 100],
+])("stays byte-identical across many blocks of entries as the library is edited, grown and shrunk, %s", (_, slice) => {
   const serialize = createStateSerializer();
   const base = createDefaultAppState();
   const expected = (references: Reference[]) => JSON.stringify({ references, templates: base.templates, settings: base.settings });
@@ -71,6 +77,7 @@ it("stays byte-identical across many blocks of entries as the library is edited,
   for (const [name, edit] of edits) {
     const before = references;
     references = edit(references);
+    for (let from = 0; slice > 0 && from < references.length; from += slice) serialize.prepare(references, from, from + slice);
     const { text, pieces } = serialize({ ...base, references });
     expect(text, name).toBe(expected(references));
     expect(pieces.join(""), name).toBe(text);

@@ -40,6 +40,8 @@ export function createStateSerializer(): StateSerializer {
   };
   let previous: readonly Reference[] = [];
   let previousBlocks: string[] = [];
+  // Blocks joined ahead by `prepare`, good only for the very array they were joined from.
+  let prepared: { references: readonly Reference[]; blocks: string[] } | undefined;
 
   const blockUnchanged = (references: readonly Reference[], start: number, end: number): boolean => {
     if (end > previous.length) return false;
@@ -47,19 +49,21 @@ export function createStateSerializer(): StateSerializer {
     return true;
   };
 
-  /** One piece per block, each after the first led by its comma. */
+  /** The block's piece, led by its comma after the first: the previous save's when it is unchanged. */
+  const blockText = (references: readonly Reference[], block: number): string => {
+    const start = block * blockSize;
+    const end = Math.min(start + blockSize, references.length);
+    const reusable = end - start === blockSize || end === previous.length;
+    return reusable && block < previousBlocks.length && blockUnchanged(references, start, end)
+      ? previousBlocks[block]
+      : (block === 0 ? "" : ",") + references.slice(start, end).map(entryText).join(",");
+  };
+
   const referenceBlocks = (references: readonly Reference[]): string[] => {
+    const ahead = prepared?.references === references ? prepared.blocks : [];
+    prepared = undefined;
     const blocks: string[] = [];
-    for (let start = 0; start < references.length; start += blockSize) {
-      const end = Math.min(start + blockSize, references.length);
-      const block = blocks.length;
-      const reusable = end - start === blockSize || end === previous.length;
-      blocks.push(
-        reusable && block < previousBlocks.length && blockUnchanged(references, start, end)
-          ? previousBlocks[block]
-          : (block === 0 ? "" : ",") + references.slice(start, end).map(entryText).join(","),
-      );
-    }
+    for (let block = 0; block * blockSize < references.length; block++) blocks.push(ahead[block] ?? blockText(references, block));
     previous = references;
     previousBlocks = blocks;
     return blocks;
@@ -76,8 +80,18 @@ export function createStateSerializer(): StateSerializer {
     for (const piece of pieces) text += piece;
     return { text, pieces };
   };
+  // An entry where the previous save had the same record is known to be cached. Every block that
+  // ends within the range is joined too, so the save itself has little left to do.
   const prepare = (references: readonly Reference[], from: number, to: number) => {
-    for (let index = from; index < Math.min(to, references.length); index++) entryText(references[index]);
+    const end = Math.min(to, references.length);
+    for (let index = from; index < end; index++) {
+      if (references[index] !== previous[index]) entryText(references[index]);
+    }
+    if (prepared?.references !== references) prepared = { references, blocks: [] };
+    for (let block = Math.floor(from / blockSize); block * blockSize < end; block++) {
+      const blockEnd = Math.min((block + 1) * blockSize, references.length);
+      if (blockEnd <= end && prepared.blocks[block] === undefined) prepared.blocks[block] = blockText(references, block);
+    }
   };
   return Object.assign(serialize, { prepare });
 }

@@ -133,6 +133,30 @@ it("does the write-back's work a slice of entries per task, and stops when a cha
   edited.rerender({ refs: [entry({ title: "変更" })] });
   paint();
   act(() => vi.advanceTimersByTime(1000));
-  expect(slices()).toEqual([[0, writeBackSliceSize]]);
+  // The write-back's first slice, then the change's own save, which takes one.
+  expect(slices()).toEqual([[0, writeBackSliceSize], [0, writeBackSliceSize]]);
   expect(savedTitles()).toEqual([["変更"]]);
+});
+
+it("spreads a change's save over tasks once its serialisation passes a few milliseconds", () => {
+  const library = Array.from({ length: writeBackSliceSize * 2 + 500 }, (_, index) => entry({ title: `${index}` }));
+  const view = renderSaving(library);
+  paint();
+  act(() => vi.advanceTimersByTime(2000));
+  saveAppState.mockClear();
+  prepareAppStateSave.mockClear();
+  // Each slice of entries takes 5 ms: two fit the budget of one task, the third waits for the next.
+  let clock = 0;
+  vi.spyOn(performance, "now").mockImplementation(() => clock);
+  prepareAppStateSave.mockImplementation(() => (clock += 5));
+  const changed = library.map((reference) => ({ ...reference, citeSelected: true }));
+  view.rerender({ refs: changed });
+  paint();
+  const slices = () => prepareAppStateSave.mock.calls.map(([, from]) => from);
+  expect(slices()).toEqual([0, writeBackSliceSize]);
+  expect(saveAppState).not.toHaveBeenCalled();
+  act(() => vi.runOnlyPendingTimers());
+  expect(slices()).toEqual([0, writeBackSliceSize, writeBackSliceSize * 2]);
+  expect(saveAppState).toHaveBeenCalledTimes(1);
+  expect(saveAppState.mock.calls[0][0].references).toBe(changed);
 });

@@ -11,6 +11,9 @@ const longestWaitMs = 200;
 const startupWriteBackDelayMs = 1000;
 // Entries the start-up write-back serialises per task: a large library's never holds the page long.
 export const writeBackSliceSize = 1000;
+// A change's save goes on serialising in the same task for this long; a change of every entry (a
+// bulk action over a large library) is then spread over tasks, so the page keeps answering.
+const saveTaskBudgetMs = 8;
 
 /**
  * Saves the state after every change once the start-up check has ended. Serialising a large
@@ -18,7 +21,7 @@ export const writeBackSliceSize = 1000;
  * painted, with the newest state when more changes came meanwhile. The first save only writes
  * back, normalised, what was just read (nothing at all when that is the very text both copies
  * hold), so it waits a moment longer and does its work a slice of entries per task; a change
- * replaces it at once.
+ * replaces it at once. A change's save that has much to serialise is spread over tasks as well.
  * A save still waiting when the page is hidden or unloaded is made at once; one waiting when the
  * root is torn down (a failed render) is dropped, as nothing is saved after such a failure.
  */
@@ -60,19 +63,24 @@ export function useStateSaving(
     cancelWait.current?.();
     waitingIsWriteBack.current = writeBack;
     let timer = setTimeout(saveWaiting, longestWaitMs + (writeBack ? startupWriteBackDelayMs : 0));
-    const prepareFrom = (from: number) => {
+    // The write-back does one slice per task; a change's save as many as fit its task's budget.
+    const prepareFrom = (from: number, budgetMs: number) => {
       const entries = waiting.current?.state.references ?? [];
-      const to = from + writeBackSliceSize;
-      prepareAppStateSave(entries, from, to);
+      const started = performance.now();
+      let to = from;
+      do {
+        prepareAppStateSave(entries, to, to + writeBackSliceSize);
+        to += writeBackSliceSize;
+      } while (to < entries.length && performance.now() - started < budgetMs);
       if (to >= entries.length) saveWaiting();
-      else timer = setTimeout(() => prepareFrom(to), 0);
+      else timer = setTimeout(() => prepareFrom(to, budgetMs), 0);
     };
     const frame = requestAnimationFrame(() => {
       clearTimeout(timer);
       timer = setTimeout(() => {
         markFirstScreen();
-        if (writeBack) timer = setTimeout(() => prepareFrom(0), startupWriteBackDelayMs);
-        else saveWaiting();
+        if (writeBack) timer = setTimeout(() => prepareFrom(0, 0), startupWriteBackDelayMs);
+        else prepareFrom(0, saveTaskBudgetMs);
       }, 0);
     });
     cancelWait.current = () => {
