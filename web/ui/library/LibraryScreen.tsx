@@ -6,7 +6,6 @@ import {
   listEntries as entriesInOrder,
   selectionById,
   sortBibliography,
-  syncBibliographyOrder,
 } from "../../citation/bibliography";
 import type { BibliographySortOrder, CitationTemplate, Reference, UrlImportResult } from "../../store/types";
 import { useKeptDerived, useKeptWhileSame } from "../shared/useKeptWhileSame";
@@ -16,9 +15,10 @@ import { DropZone } from "./DropZone";
 import type { RowActions } from "./LibraryRow";
 import { LibraryRows } from "./LibraryRows";
 import { LibrarySearch } from "./LibrarySearch";
-import { moveInOrder, sameOrder, type DropPosition } from "./listOrder";
+import { moveInOrder, type DropPosition } from "./listOrder";
 import { TagFilterBar, type StatusFilter } from "./TagFilterBar";
 import { UrlImportBar } from "./UrlImportBar";
+import { useOrderInStep } from "./useOrderInStep";
 import { useUrlImport } from "./useUrlImport";
 import {
   allTagsOf,
@@ -84,7 +84,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
   // Kept while an edit leaves every selected entry as it was, so the reference list is not rebuilt.
   const selectedRefs = useKeptDerived(refs, selectedEntries, sameSelection);
   const selection = useMemo(() => selectionById(selectedRefs), [selectedRefs]);
-  const syncedOrder = useMemo(() => syncBibliographyOrder(bibliographyOrder, selection), [bibliographyOrder, selection]);
+  const syncedOrder = useOrderInStep(bibliographyOrder, selection);
   const listEntries = useMemo(() => entriesInOrder(syncedOrder, selection), [syncedOrder, selection]);
   const shownRows = useMemo(
     () =>
@@ -99,10 +99,6 @@ export function LibraryScreen(props: LibraryScreenProps) {
     [props.filtered, tagFilter, statusFilter],
   );
   const inTextTemplates = useMemo(() => inTextDefaults(templates), [templates]);
-
-  useEffect(() => {
-    if (syncedOrder !== bibliographyOrder && !sameOrder(syncedOrder, bibliographyOrder)) setBibliographyOrder(syncedOrder);
-  }, [syncedOrder, bibliographyOrder]);
 
   useEffect(() => {
     const known = new Set(allTags);

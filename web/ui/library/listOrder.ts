@@ -10,7 +10,3 @@ export function moveInOrder(order: string[], draggedId: string, targetId: string
   rest.splice(position === "before" ? targetIndex : targetIndex + 1, 0, draggedId);
   return rest;
 }
-
-export function sameOrder(a: readonly string[], b: readonly string[]): boolean {
-  return a.length === b.length && a.every((id, index) => id === b[index]);
-}
