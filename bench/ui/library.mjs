@@ -331,9 +331,14 @@ function residentMemory(pid) {
   const status = readFileSync(`/proc/${pid}/status`, "utf8");
   const field = (name) => Number(new RegExp(`${name}:\\s+(\\d+)`).exec(status)?.[1] ?? 0) / 1024;
   const name = /Name:\s+(\S+)/.exec(status)?.[1] ?? String(pid);
-  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
-    readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number),
-  );
+  // A thread may end between the listing and the read.
+  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) => {
+    try {
+      return readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number);
+    } catch {
+      return [];
+    }
+  });
   const own = { name, resident: field("VmRSS"), anonymous: field("RssAnon") };
   const parts = [own, ...children.flatMap((child) => residentMemory(child).parts)];
   return { total: parts.reduce((sum, part) => sum + part.resident, 0), parts };
