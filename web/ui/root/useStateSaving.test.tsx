@@ -4,7 +4,7 @@ import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { defaultSettings } from "../../store/appState";
 import type { Reference } from "../../store/types";
 import { entry } from "../testing/fixtures";
-import { useStateSaving, writeBackSliceSize } from "./useStateSaving";
+import { saveSliceSize, useStateSaving } from "./useStateSaving";
 
 const { saveAppState, prepareAppStateSave } = vi.hoisted(() => ({ saveAppState: vi.fn(), prepareAppStateSave: vi.fn() }));
 vi.mock("../../store/appState", async (importOriginal) => ({ ...(await importOriginal<object>()), saveAppState, prepareAppStateSave }));
@@ -110,17 +110,17 @@ it("drops a waiting save when the root is torn down", () => {
 });
 
 it("does the write-back's work a slice of entries per task, and stops when a change replaces it", () => {
-  const library = Array.from({ length: writeBackSliceSize * 2 + 500 }, (_, index) => entry({ title: `${index}` }));
+  const library = Array.from({ length: saveSliceSize * 2 + 500 }, (_, index) => entry({ title: `${index}` }));
   const slices = () => prepareAppStateSave.mock.calls.map(([, from, to]) => [from, to]);
   const quiet = renderSaving(library);
   paint();
   act(() => vi.advanceTimersByTime(1000));
-  expect(slices()).toEqual([[0, writeBackSliceSize]]);
+  expect(slices()).toEqual([[0, saveSliceSize]]);
   expect(saveAppState).not.toHaveBeenCalled();
   act(() => vi.runOnlyPendingTimers());
   expect(slices()).toHaveLength(2);
   act(() => vi.runOnlyPendingTimers());
-  expect(slices()).toEqual([[0, writeBackSliceSize], [writeBackSliceSize, writeBackSliceSize * 2], [writeBackSliceSize * 2, writeBackSliceSize * 3]]);
+  expect(slices()).toEqual([[0, saveSliceSize], [saveSliceSize, saveSliceSize * 2], [saveSliceSize * 2, saveSliceSize * 3]]);
   expect(saveAppState).toHaveBeenCalledTimes(1);
   expect(saveAppState.mock.calls[0][0].references).toBe(library);
   quiet.unmount();
@@ -134,12 +134,12 @@ it("does the write-back's work a slice of entries per task, and stops when a cha
   paint();
   act(() => vi.advanceTimersByTime(1000));
   // The write-back's first slice, then the change's own save, which takes one.
-  expect(slices()).toEqual([[0, writeBackSliceSize], [0, writeBackSliceSize]]);
+  expect(slices()).toEqual([[0, saveSliceSize], [0, saveSliceSize]]);
   expect(savedTitles()).toEqual([["変更"]]);
 });
 
 it("spreads a change's save over tasks once its serialisation passes a few milliseconds", () => {
-  const library = Array.from({ length: writeBackSliceSize * 2 + 500 }, (_, index) => entry({ title: `${index}` }));
+  const library = Array.from({ length: saveSliceSize * 2 + 500 }, (_, index) => entry({ title: `${index}` }));
   const view = renderSaving(library);
   paint();
   act(() => vi.advanceTimersByTime(2000));
@@ -153,10 +153,10 @@ it("spreads a change's save over tasks once its serialisation passes a few milli
   view.rerender({ refs: changed });
   paint();
   const slices = () => prepareAppStateSave.mock.calls.map(([, from]) => from);
-  expect(slices()).toEqual([0, writeBackSliceSize]);
+  expect(slices()).toEqual([0, saveSliceSize]);
   expect(saveAppState).not.toHaveBeenCalled();
   act(() => vi.runOnlyPendingTimers());
-  expect(slices()).toEqual([0, writeBackSliceSize, writeBackSliceSize * 2]);
+  expect(slices()).toEqual([0, saveSliceSize, saveSliceSize * 2]);
   expect(saveAppState).toHaveBeenCalledTimes(1);
   expect(saveAppState.mock.calls[0][0].references).toBe(changed);
 });

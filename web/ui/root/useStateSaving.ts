@@ -9,8 +9,9 @@ export const firstScreenMark = "sorvane-first-screen";
 const longestWaitMs = 200;
 // Long enough for the first keystrokes in the search field to find the page free.
 const startupWriteBackDelayMs = 1000;
-// Entries the start-up write-back serialises per task: a large library's never holds the page long.
-export const writeBackSliceSize = 1000;
+// Entries a save serialises per slice; the start-up write-back does one slice per task, so a large
+// library's never holds the page long.
+export const saveSliceSize = 1000;
 // A change's save goes on serialising in the same task for this long; a change of every entry (a
 // bulk action over a large library) is then spread over tasks, so the page keeps answering.
 const saveTaskBudgetMs = 8;
@@ -69,8 +70,8 @@ export function useStateSaving(
       const started = performance.now();
       let to = from;
       do {
-        prepareAppStateSave(entries, to, to + writeBackSliceSize);
-        to += writeBackSliceSize;
+        prepareAppStateSave(entries, to, to + saveSliceSize);
+        to += saveSliceSize;
       } while (to < entries.length && performance.now() - started < budgetMs);
       if (to >= entries.length) saveWaiting();
       else timer = setTimeout(() => prepareFrom(to, budgetMs), 0);
