@@ -49,6 +49,8 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
     gap: rowGap,
     overscan: 6,
     scrollMargin,
+    // The window's size is known at once, so the first render already holds the rows in view.
+    initialRect: { width: window.innerWidth, height: window.innerHeight },
     getItemKey,
     rangeExtractor,
   });
