@@ -109,11 +109,14 @@ function installPageTools() {
   };
 }
 
-async function timeReturnFromSettings(count) {
-  const { button, frames, listCount, nextFrame, rows, until } = window.benchTools;
+// Either two frames after the settings are shown, or once the page has been calm there (what the
+// settings screen loads when it opens is then over).
+async function timeReturnFromSettings(count, waitForCalm) {
+  const { button, calm, frames, listCount, nextFrame, rows, until } = window.benchTools;
   button("nav button", "設定").click();
   await until(() => rows() === 0);
   await frames(2);
+  if (waitForCalm) await calm();
   const started = performance.now();
   button("nav button", "文献ライブラリ").click();
   await until(() => rows() > 0 && listCount() === count);
@@ -484,9 +487,12 @@ for (const count of sizes) {
     };
     memoryAfter("the restore");
     if (phases.has("return")) {
-      const returns = [];
-      for (let run = 0; run < runs; run++) returns.push(await app.executeAsync(timeReturnFromSettings, count));
-      console.log(`${label}: return to the library screen from the settings (median of ${runs})\t${ms(median(returns))}\tbudget 100 ms at 20000`);
+      for (const waitForCalm of [false, true]) {
+        const returns = [];
+        for (let run = 0; run < runs; run++) returns.push(await app.executeAsync(timeReturnFromSettings, count, waitForCalm));
+        const when = waitForCalm ? "from calm settings" : "two frames after the settings are shown";
+        console.log(`${label}: return to the library screen from the settings, ${when} (median of ${runs})\t${ms(median(returns))}\tbudget 100 ms at 20000`);
+      }
       memoryAfter("the returns");
     }
 

@@ -1,7 +1,7 @@
 import { defaultRangeExtractor, useWindowVirtualizer, type Range } from "@tanstack/react-virtual";
 import { useCallback, useLayoutEffect, useMemo, useState, type FocusEvent, type KeyboardEvent } from "react";
 import type { CitationTemplate, Reference } from "../../store/types";
-import { useKeptDerived } from "../shared/useKeptWhileSame";
+import { useKeptDerived } from "../shared/useKeptDerived";
 import { idsOf, sameIds } from "./libraryRules";
 import { LibraryRow, type RowActions } from "./LibraryRow";
 import { focusableControls, rowIndexOf, withIndexes } from "./rowWindow";

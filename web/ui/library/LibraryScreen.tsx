@@ -8,7 +8,7 @@ import {
   sortBibliography,
 } from "../../citation/bibliography";
 import type { BibliographySortOrder, CitationTemplate, Reference, UrlImportResult } from "../../store/types";
-import { useKeptDerived, useKeptWhileSame } from "../shared/useKeptWhileSame";
+import { useKeptDerived } from "../shared/useKeptDerived";
 import { useStableCallback } from "../shared/useStableCallback";
 import { BibliographyPane } from "./BibliographyPane";
 import { DropZone } from "./DropZone";
@@ -20,11 +20,10 @@ import { TagFilterBar, type StatusFilter } from "./TagFilterBar";
 import { UrlImportBar } from "./UrlImportBar";
 import { useOrderInStep } from "./useOrderInStep";
 import { useUrlImport } from "./useUrlImport";
+import { keptTagsOf } from "./keptTags";
 import {
-  allTagsOf,
   inTextDefaults,
   sameSelection,
-  sameTagLists,
   selectedEntries,
   withEntryPatched,
   withTagsApplied,
@@ -78,9 +77,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
   const [bibliographyOrder, setBibliographyOrder] = useState(() => initialBibliographyOrder(refs));
   const urlImport = useUrlImport(props);
 
-  // An edit that leaves every entry's tag list as it was (a memo keystroke) keeps the tags as they are.
-  const taggedRefs = useKeptWhileSame(refs, sameTagLists);
-  const allTags = useMemo(() => allTagsOf(taggedRefs), [taggedRefs]);
+  const allTags = useMemo(() => keptTagsOf(refs), [refs]);
   // Kept while an edit leaves every selected entry as it was, so the reference list is not rebuilt.
   const selectedRefs = useKeptDerived(refs, selectedEntries, sameSelection);
   const selection = useMemo(() => selectionById(selectedRefs), [selectedRefs]);

@@ -4,7 +4,7 @@ import { splitTagText, uniqueInOrder } from "../shared/tagText";
 export type BulkTagMode = "add" | "remove";
 
 /** Every distinct tag, in plain code-unit order. */
-export function allTagsOf(references: Reference[]): string[] {
+export function allTagsOf(references: readonly Reference[]): string[] {
   const tags = new Set<string>();
   for (const reference of references) for (const tag of reference.tags) tags.add(tag);
   return [...tags].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, renderHook } from "@testing-library/react";
 import { afterEach, expect, it, vi } from "vitest";
-import { useKeptDerived } from "./useKeptWhileSame";
+import { useKeptDerived } from "./useKeptDerived";
 
 afterEach(cleanup);
 

@@ -1,16 +1,6 @@
 import { useRef } from "react";
 
 /**
- * The value kept from an earlier render for as long as `same` finds the new one equal to it, so
- * memos and callbacks keyed on it stay as they are when an equal copy arrives.
- */
-export function useKeptWhileSame<T>(value: T, same: (kept: T, next: T) => boolean): T {
-  const kept = useRef(value);
-  if (kept.current !== value && !same(kept.current, value)) kept.current = value;
-  return kept.current;
-}
-
-/**
  * What `derive` makes of `source`, kept from an earlier render while `unchanged` finds that the
  * new source would give the same: compared against the source itself, so a large library is not
  * copied on every edit only to find the copy equal.
