@@ -4,10 +4,11 @@
 // archive. Run under a display (scripts/bench uses xvfb-run); SORVANE_BUILD_DIR names the build
 // folder. BENCH_BACKUP_MB (default 1024) and BENCH_RESTORE_LARGE_MB (default 3072) set the sizes.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import JSZip from "jszip";
+import { childProcesses } from "../processes.mjs";
 import { chooseFile, hostProcessId } from "../../tests/e2e/servers/pageTools.mjs";
 import { freshFolders, launchApp } from "../../tests/e2e/webdriver.mjs";
 
@@ -157,27 +158,13 @@ function residentKilobytes(pid, withChildren) {
     return 0;
   }
   if (!withChildren) return rss;
-  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) => {
-    try {
-      return readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number);
-    } catch {
-      return [];
-    }
-  });
-  return rss + children.reduce((sum, child) => sum + residentKilobytes(child, true), 0);
+  return rss + childProcesses(pid).reduce((sum, child) => sum + residentKilobytes(child, true), 0);
 }
 
 /** Resident kilobytes of the host's web view processes by name (network process, web process). */
 function residentByProcess(pid) {
   const byName = {};
-  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) => {
-    try {
-      return readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number);
-    } catch {
-      return [];
-    }
-  });
-  for (const child of children) {
+  for (const child of childProcesses(pid)) {
     try {
       const name = readFileSync(`/proc/${child}/comm`, "utf8").trim();
       byName[name] = (byName[name] ?? 0) + residentKilobytes(child, true);

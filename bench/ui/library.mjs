@@ -7,8 +7,9 @@
 // with memory on, a reading follows every phase, and BENCH_LIBRARY_IDLE_SECONDS adds readings while
 // the page then sits idle, to see whether what the phases left is given back.
 import { spawn } from "node:child_process";
-import { mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import JSZip from "jszip";
+import { childProcesses } from "../processes.mjs";
 import { chooseFile, hostProcessId } from "../../tests/e2e/servers/pageTools.mjs";
 import { freshFolders, launchApp, testHostBinary } from "../../tests/e2e/webdriver.mjs";
 
@@ -334,16 +335,8 @@ function residentMemory(pid) {
   const status = readFileSync(`/proc/${pid}/status`, "utf8");
   const field = (name) => Number(new RegExp(`${name}:\\s+(\\d+)`).exec(status)?.[1] ?? 0) / 1024;
   const name = /Name:\s+(\S+)/.exec(status)?.[1] ?? String(pid);
-  // A thread may end between the listing and the read.
-  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) => {
-    try {
-      return readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number);
-    } catch {
-      return [];
-    }
-  });
   const own = { name, resident: field("VmRSS"), anonymous: field("RssAnon") };
-  const parts = [own, ...children.flatMap((child) => residentMemory(child).parts)];
+  const parts = [own, ...childProcesses(pid).flatMap((child) => residentMemory(child).parts)];
   return { total: parts.reduce((sum, part) => sum + part.resident, 0), parts };
 }
 

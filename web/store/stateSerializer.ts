@@ -80,17 +80,20 @@ export function createStateSerializer(): StateSerializer {
     for (const piece of pieces) text += piece;
     return { text, pieces };
   };
-  // An entry where the previous save had the same record is known to be cached. Every block that
-  // ends within the range is joined too, so the save itself has little left to do.
+  // A block that ends within the range is joined at once; of one that goes on past it, only the
+  // entries within it are serialised (an entry where the previous save had the same record is
+  // known to be cached).
   const prepare = (references: readonly Reference[], from: number, to: number) => {
     const end = Math.min(to, references.length);
-    for (let index = from; index < end; index++) {
-      if (references[index] !== previous[index]) entryText(references[index]);
-    }
     if (prepared?.references !== references) prepared = { references, blocks: [] };
     for (let block = Math.floor(from / blockSize); block * blockSize < end; block++) {
-      const blockEnd = Math.min((block + 1) * blockSize, references.length);
-      if (blockEnd <= end && prepared.blocks[block] === undefined) prepared.blocks[block] = blockText(references, block);
+      if (Math.min((block + 1) * blockSize, references.length) <= end) {
+        prepared.blocks[block] ??= blockText(references, block);
+        continue;
+      }
+      for (let index = Math.max(from, block * blockSize); index < end; index++) {
+        if (references[index] !== previous[index]) entryText(references[index]);
+      }
     }
   };
   return Object.assign(serialize, { prepare });
