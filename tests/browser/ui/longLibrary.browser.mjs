@@ -136,6 +136,86 @@ export const tests = [
     },
   },
   {
+    name: "Tab enters the list at the first row in the page and leaves it past the list's first and last entry",
+    async run({ browser, server }) {
+      const { page, context } = await openApp(browser, server, { state: longLibrary() });
+      // The last control before the list, focused without scrolling the window.
+      const focusBeforeList = () =>
+        page.evaluate(() => {
+          const list = document.querySelector(".libraryListV2");
+          const before = [...document.querySelectorAll("button, input, select, textarea")].filter(
+            (control) => control.compareDocumentPosition(list) & Node.DOCUMENT_POSITION_FOLLOWING && !control.disabled,
+          );
+          before[before.length - 1].focus({ preventScroll: true });
+          return before[before.length - 1].textContent;
+        });
+      const outsideList = () => page.evaluate(() => !document.activeElement?.closest(".libraryListV2"));
+
+      const beforeText = await focusBeforeList();
+      await page.keyboard.press("Tab");
+      assert.deepEqual(await activeLabel(page), { index: 0, label: "", type: "checkbox" });
+      await page.keyboard.press("Shift+Tab");
+      assert.ok(await outsideList(), "Shift+Tab from the first entry leaves the list");
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), beforeText);
+
+      await scrollToRow(page, titleOf(1500));
+      const firstInPage = await page.evaluate(() => Math.min(...[...document.querySelectorAll(".libraryListV2 [data-index]")].map((row) => Number(row.dataset.index))));
+      assert.ok(firstInPage > 1000);
+      await focusBeforeList();
+      await page.keyboard.press("Tab");
+      assert.deepEqual(await activeLabel(page), { index: firstInPage, label: "", type: "checkbox" });
+
+      const last = await scrollToRow(page, titleOf(count - 1));
+      await last.locator(".deleteCell").focus();
+      await page.keyboard.press("Tab");
+      assert.ok(await outsideList(), "Tab from the last entry leaves the list");
+      await context.close();
+    },
+  },
+  {
+    name: "rows scrolled far are shown again in the same elements, each with only its own entry's content",
+    async run({ browser, server }) {
+      const { page, context } = await openApp(browser, server, { state: longLibrary() });
+      // Text of separators only stays in a tag field; it belongs to the first entry alone.
+      await page.locator('.libraryListV2 [data-index="0"] .tagAddLine input').fill(" 、");
+      await page.locator('.libraryListV2 [data-index="1"] .memoCell textarea').focus();
+      const scrollScreens = async (screens) => {
+        for (let screen = 0; screen < screens; screen++) {
+          await page.evaluate(() => window.scrollBy(0, window.innerHeight));
+          await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+          for (const index of await page.$$eval(".libraryListV2 [data-index]", (rows) => rows.map((row) => row.dataset.index))) rowsShown.add(index);
+        }
+      };
+      const rowsShown = new Set();
+      await page.evaluate(() => {
+        window.rowsMade = 0;
+        new MutationObserver((changes) => {
+          for (const change of changes) {
+            for (const node of change.addedNodes) if (node instanceof Element) window.rowsMade += node.querySelectorAll(".libraryItemV2").length + node.matches(".libraryItemV2");
+          }
+        }).observe(document.querySelector(".libraryListV2"), { childList: true, subtree: true });
+      });
+      await scrollScreens(30);
+      const rowsMade = await page.evaluate(() => window.rowsMade);
+      const rows = await page.$$eval(".libraryListV2 [data-index]", (slots) =>
+        slots.map((slot) => ({
+          index: Number(slot.dataset.index),
+          title: slot.querySelector(".paperTitle").textContent,
+          memoLines: slot.querySelector(".memoCell textarea").value.split("\n").length,
+          pendingTag: slot.querySelector(".tagAddLine input").value,
+        })),
+      );
+      assert.ok(rowsShown.size > 200, `the scroll went past many rows (${rowsShown.size})`);
+      // The list grows to the rows that fill the view and one more now and then as row heights
+      // vary, but makes no element per row scrolled past.
+      assert.ok(rowsMade < rowsShown.size / 4, `${rowsMade} row elements made while scrolling past ${rowsShown.size} rows`);
+      for (const row of rows.filter((row) => row.index > 1)) {
+        assert.deepEqual([row.title, row.memoLines, row.pendingTag], [titleOf(row.index), row.index % 7 === 0 ? 4 : 1, ""], `row ${row.index}`);
+      }
+      await context.close();
+    },
+  },
+  {
     name: "a search that empties the list and one that refills it show the matching rows at once",
     async run({ browser, server }) {
       const { page, context } = await openApp(browser, server, { state: longLibrary() });

@@ -1,10 +1,11 @@
 import { defaultRangeExtractor, useWindowVirtualizer, type Range } from "@tanstack/react-virtual";
-import { useCallback, useLayoutEffect, useMemo, useState, type FocusEvent, type KeyboardEvent } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type FocusEvent, type KeyboardEvent } from "react";
 import type { CitationTemplate, Reference } from "../../store/types";
 import { useKeptDerived } from "../shared/useKeptDerived";
 import { idsOf, sameIds } from "./libraryRules";
 import { LibraryRow, type RowActions } from "./LibraryRow";
 import { focusableControls, rowIndexOf, withIndexes } from "./rowWindow";
+import { useRowSlots } from "./rowSlots";
 import { useDocumentOffset } from "./useDocumentOffset";
 
 // A row with one line of metadata and no in-text templates; taller rows are measured as they render.
@@ -67,8 +68,10 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
     virtualizer.scrollToIndex(focusTarget.index, { align: "auto" });
   }, [focusTarget, listElement, virtualizer]);
 
+  // Rows are in the page in slot order, not list order, so every move across rows is made here:
   // Tab past a row's last control (Shift+Tab before its first) goes to the neighbouring row, which
-  // may not be in the page yet.
+  // may not be in the page yet; past the list's first or last entry it leaves the list from its edge.
+  const leavingList = useRef(false);
   const moveAcrossRows = (event: KeyboardEvent<HTMLElement>) => {
     if (event.key !== "Tab" || event.altKey || event.ctrlKey || event.metaKey || event.nativeEvent.isComposing) return;
     const index = rowIndexOf(event.target as Element);
@@ -76,10 +79,27 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
     if (index === undefined || !row) return;
     const controls = focusableControls(row);
     const edge = event.shiftKey ? controls[0] : controls[controls.length - 1];
+    if (edge !== event.target) return;
     const next = index + (event.shiftKey ? -1 : 1);
-    if (edge !== event.target || next < 0 || next >= rows.length) return;
+    if (next < 0 || next >= rows.length) {
+      // Tab goes on from the list's edge to whatever comes before or after the list.
+      leavingList.current = true;
+      (event.shiftKey ? startEdge : endEdge).current?.focus({ preventScroll: true });
+      leavingList.current = false;
+      return;
+    }
     event.preventDefault();
     setFocusTarget({ index: next, edge: event.shiftKey ? "last" : "first" });
+  };
+
+  // Tab from before the list reaches its start edge, Shift+Tab from after it its end edge: either
+  // goes on to the nearest entry in the page, as it would if the rows stood in list order.
+  const startEdge = useRef<HTMLSpanElement>(null);
+  const endEdge = useRef<HTMLSpanElement>(null);
+  const enterFrom = (edge: FocusTarget["edge"]) => () => {
+    if (leavingList.current || items.length === 0) return;
+    const index = edge === "first" ? items[0].index : items[items.length - 1].index;
+    setFocusTarget({ index, edge });
   };
 
   const trackFocus = (event: FocusEvent<HTMLElement>) => {
@@ -92,6 +112,11 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
     if (next instanceof Node && !event.currentTarget.contains(next)) setFocusedId(undefined);
   };
 
+  const items = virtualizer.getVirtualItems();
+  const itemIds = useMemo(() => items.map((item) => ids[item.index]), [items, ids]);
+  const slots = useRowSlots(itemIds);
+  const bySlot = items.map((item) => ({ item, slot: slots.get(ids[item.index])! })).sort((a, b) => a.slot - b.slot);
+
   return (
     <section
       ref={setListElement}
@@ -102,21 +127,69 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
       onKeyDown={moveAcrossRows}
       onFocus={trackFocus}
       onBlur={forgetFocus}
+      // Screen readers read the rows in list order, whatever their order in the page.
+      aria-owns={items.map((item) => slotElementId(item.index)).join(" ")}
     >
-      {virtualizer.getVirtualItems().map((item) => (
-        <div
-          key={item.key}
-          ref={virtualizer.measureElement}
-          className="libraryRowSlot"
-          role="listitem"
-          aria-posinset={item.index + 1}
-          aria-setsize={rows.length}
-          data-index={item.index}
-          style={{ transform: `translateY(${item.start - scrollMargin}px)` }}
+      <span ref={startEdge} className="listTabEdge" tabIndex={0} onFocus={enterFrom("first")} />
+      {bySlot.map(({ item, slot }) => (
+        <RowSlot
+          key={slot}
+          entryId={ids[item.index]}
+          index={item.index}
+          setSize={rows.length}
+          offset={item.start - scrollMargin}
+          measure={virtualizer.measureElement}
         >
           <LibraryRow reference={rows[item.index]} inTextTemplates={inTextTemplates} actions={actions} />
-        </div>
+        </RowSlot>
       ))}
+      <span ref={endEdge} className="listTabEdge" tabIndex={0} onFocus={enterFrom("last")} />
     </section>
+  );
+}
+
+interface RowSlotProps {
+  entryId: string;
+  index: number;
+  setSize: number;
+  offset: number;
+  measure: (element: HTMLElement | null) => void;
+  children: ReactNode;
+}
+
+/** The element id of the slot showing the entry at `index`. */
+function slotElementId(index: number): string {
+  return `libraryRow-${index}`;
+}
+
+/** One element of the list that shows whichever entry its slot holds; measured again for each. */
+function RowSlot({ entryId, index, setSize, offset, measure, children }: RowSlotProps) {
+  const element = useRef<HTMLDivElement>(null);
+  const shownEntry = useRef(entryId);
+  useLayoutEffect(() => {
+    if (shownEntry.current === entryId || !element.current) return;
+    shownEntry.current = entryId;
+    // What was done to the previous entry's memo field (resized, scrolled) is not carried over.
+    for (const field of element.current.querySelectorAll("textarea")) {
+      field.style.removeProperty("height");
+      field.scrollTop = 0;
+    }
+  }, [entryId]);
+  useLayoutEffect(() => measure(element.current), [index, measure]);
+  // Lets the list forget elements that have left the page.
+  useLayoutEffect(() => () => measure(null), [measure]);
+  return (
+    <div
+      ref={element}
+      id={slotElementId(index)}
+      className="libraryRowSlot"
+      role="listitem"
+      aria-posinset={index + 1}
+      aria-setsize={setSize}
+      data-index={index}
+      style={{ transform: `translateY(${offset}px)` }}
+    >
+      {children}
+    </div>
   );
 }
