@@ -183,20 +183,18 @@ export const tests = [
         for (let screen = 0; screen < screens; screen++) {
           await page.evaluate(() => window.scrollBy(0, window.innerHeight));
           await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-          for (const index of await page.$$eval(".libraryListV2 [data-index]", (rows) => rows.map((row) => row.dataset.index))) rowsShown.add(index);
+          const indexes = await page.$$eval(".libraryListV2 [data-index]", (rows) => {
+            for (const row of document.querySelectorAll(".libraryItemV2")) window.rowElements?.add(row);
+            return rows.map((row) => row.dataset.index);
+          });
+          for (const index of indexes) rowsShown.add(index);
         }
       };
       const rowsShown = new Set();
-      await page.evaluate(() => {
-        window.rowsMade = 0;
-        new MutationObserver((changes) => {
-          for (const change of changes) {
-            for (const node of change.addedNodes) if (node instanceof Element) window.rowsMade += node.querySelectorAll(".libraryItemV2").length + node.matches(".libraryItemV2");
-          }
-        }).observe(document.querySelector(".libraryListV2"), { childList: true, subtree: true });
-      });
+      // Every row element seen in the page, sampled after each screen scrolled.
+      await page.evaluate(() => (window.rowElements = new Set()));
       await scrollScreens(30);
-      const rowsMade = await page.evaluate(() => window.rowsMade);
+      const rowsMade = await page.evaluate(() => window.rowElements.size);
       const rows = await page.$$eval(".libraryListV2 [data-index]", (slots) =>
         slots.map((slot) => ({
           index: Number(slot.dataset.index),
@@ -209,6 +207,9 @@ export const tests = [
       // The list grows to the rows that fill the view and one more now and then as row heights
       // vary, but makes no element per row scrolled past.
       assert.ok(rowsMade < rowsShown.size / 4, `${rowsMade} row elements made while scrolling past ${rowsShown.size} rows`);
+      const indexes = rows.map((row) => row.index);
+      assert.deepEqual(indexes, [...indexes].sort((a, b) => a - b), "the rows stand in the page in list order");
+      assert.deepEqual(await activeLabel(page), { index: 1, label: `${titleOf(1)}のメモ`, type: "textarea" }, "the memo kept its focus");
       for (const row of rows.filter((row) => row.index > 1)) {
         assert.deepEqual([row.title, row.memoLines, row.pendingTag], [titleOf(row.index), row.index % 7 === 0 ? 4 : 1, ""], `row ${row.index}`);
       }

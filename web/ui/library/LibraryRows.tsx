@@ -6,6 +6,7 @@ import { idsOf, sameIds } from "./libraryRules";
 import { LibraryRow, type RowActions } from "./LibraryRow";
 import { focusableControls, rowIndexOf, withIndexes } from "./rowWindow";
 import { useRowSlots } from "./rowSlots";
+import { putRowsInListOrder } from "./rowsInListOrder";
 import { useDocumentOffset } from "./useDocumentOffset";
 
 // A row with one line of metadata and no in-text templates; taller rows are measured as they render.
@@ -26,7 +27,9 @@ interface LibraryRowsProps {
 /**
  * Every shown row in one list scrolled with the window, but only the rows in and near the view are
  * in the page. The row holding focus stays in the page wherever it is scrolled, so a memo being
- * typed (or composed by an input method) is never torn down.
+ * typed (or composed by an input method) is never torn down. Rows are keyed by slot, so the
+ * elements of rows scrolled out of view show the rows scrolled into it: WebKit collects dropped
+ * elements late, and a long scroll would otherwise hold a gigabyte of them.
  */
 export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps) {
   const [listElement, setListElement] = useState<HTMLElement | null>(null);
@@ -68,10 +71,8 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
     virtualizer.scrollToIndex(focusTarget.index, { align: "auto" });
   }, [focusTarget, listElement, virtualizer]);
 
-  // Rows are in the page in slot order, not list order, so every move across rows is made here:
   // Tab past a row's last control (Shift+Tab before its first) goes to the neighbouring row, which
-  // may not be in the page yet; past the list's first or last entry it leaves the list from its edge.
-  const leavingList = useRef(false);
+  // may not be in the page yet.
   const moveAcrossRows = (event: KeyboardEvent<HTMLElement>) => {
     if (event.key !== "Tab" || event.altKey || event.ctrlKey || event.metaKey || event.nativeEvent.isComposing) return;
     const index = rowIndexOf(event.target as Element);
@@ -79,27 +80,10 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
     if (index === undefined || !row) return;
     const controls = focusableControls(row);
     const edge = event.shiftKey ? controls[0] : controls[controls.length - 1];
-    if (edge !== event.target) return;
     const next = index + (event.shiftKey ? -1 : 1);
-    if (next < 0 || next >= rows.length) {
-      // Tab goes on from the list's edge to whatever comes before or after the list.
-      leavingList.current = true;
-      (event.shiftKey ? startEdge : endEdge).current?.focus({ preventScroll: true });
-      leavingList.current = false;
-      return;
-    }
+    if (edge !== event.target || next < 0 || next >= rows.length) return;
     event.preventDefault();
     setFocusTarget({ index: next, edge: event.shiftKey ? "last" : "first" });
-  };
-
-  // Tab from before the list reaches its start edge, Shift+Tab from after it its end edge: either
-  // goes on to the nearest entry in the page, as it would if the rows stood in list order.
-  const startEdge = useRef<HTMLSpanElement>(null);
-  const endEdge = useRef<HTMLSpanElement>(null);
-  const enterFrom = (edge: FocusTarget["edge"]) => () => {
-    if (leavingList.current || items.length === 0) return;
-    const index = edge === "first" ? items[0].index : items[items.length - 1].index;
-    setFocusTarget({ index, edge });
   };
 
   const trackFocus = (event: FocusEvent<HTMLElement>) => {
@@ -116,6 +100,10 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
   const itemIds = useMemo(() => items.map((item) => ids[item.index]), [items, ids]);
   const slots = useRowSlots(itemIds);
   const bySlot = items.map((item) => ({ item, slot: slots.get(ids[item.index])! })).sort((a, b) => a.slot - b.slot);
+  // React keeps the slots in slot order; the page is then brought back to list order.
+  useLayoutEffect(() => {
+    if (listElement) putRowsInListOrder(listElement, document.activeElement);
+  });
 
   return (
     <section
@@ -127,10 +115,7 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
       onKeyDown={moveAcrossRows}
       onFocus={trackFocus}
       onBlur={forgetFocus}
-      // Screen readers read the rows in list order, whatever their order in the page.
-      aria-owns={items.map((item) => slotElementId(item.index)).join(" ")}
     >
-      <span ref={startEdge} className="listTabEdge" tabIndex={0} onFocus={enterFrom("first")} />
       {bySlot.map(({ item, slot }) => (
         <RowSlot
           key={slot}
@@ -143,7 +128,6 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
           <LibraryRow reference={rows[item.index]} inTextTemplates={inTextTemplates} actions={actions} />
         </RowSlot>
       ))}
-      <span ref={endEdge} className="listTabEdge" tabIndex={0} onFocus={enterFrom("last")} />
     </section>
   );
 }
@@ -155,11 +139,6 @@ interface RowSlotProps {
   offset: number;
   measure: (element: HTMLElement | null) => void;
   children: ReactNode;
-}
-
-/** The element id of the slot showing the entry at `index`. */
-function slotElementId(index: number): string {
-  return `libraryRow-${index}`;
 }
 
 /** One element of the list that shows whichever entry its slot holds; measured again for each. */
@@ -181,7 +160,6 @@ function RowSlot({ entryId, index, setSize, offset, measure, children }: RowSlot
   return (
     <div
       ref={element}
-      id={slotElementId(index)}
       className="libraryRowSlot"
       role="listitem"
       aria-posinset={index + 1}
