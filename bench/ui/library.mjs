@@ -158,9 +158,11 @@ async function timeMemoKeystrokes(count, waitForCalm) {
 }
 
 // Search keystrokes that alternately narrow and widen the list: to the typed text on screen, and to
-// the changed list on screen.
+// the changed list on screen. They start on a calm page, so that what earlier phases left to do (a
+// restore's save) is not in the figure.
 async function timeSearchKeystrokes(count) {
-  const { frames, listCount, nextFrame, percentile, typeInto, until } = window.benchTools;
+  const { calm, frames, listCount, nextFrame, percentile, typeInto, until } = window.benchTools;
+  await calm();
   const field = document.querySelector(".libraryControls input");
   const painted = [];
   const listed = [];

@@ -14,6 +14,7 @@ import { SettingsHub } from "./settings/SettingsHub";
 import { bindOperations, scheduleBackup } from "./root/operations";
 import { filterReferences } from "./root/searchFilter";
 import { useRootClosures } from "./root/useRootClosures";
+import { useSearchTextsAhead } from "./root/useSearchTextsAhead";
 import { useStateSaving } from "./root/useStateSaving";
 import { useToastTimer } from "./root/useToastTimer";
 import { useStableCallback } from "./shared/useStableCallback";
@@ -58,6 +59,7 @@ export function App() {
   // and a list made stale by the next keystroke is dropped unfinished.
   const listQuery = useDeferredValue(query);
   const filtered = useMemo(() => filterReferences(references, listQuery), [references, listQuery]);
+  useSearchTextsAhead(references, recovered);
 
   const ctx: AppContext = {
     references,

@@ -10,6 +10,8 @@ import { withIndexes } from "./rowWindow";
 
 // One line of text; longer lines are measured as they render.
 const estimatedItemHeight = 32;
+// The scroller's greatest height in the stylesheet: the first render already holds the items in view.
+const scrollerHeight = 150;
 // Within this distance of the list's top or bottom edge a dragged item scrolls the list.
 const autoScrollEdge = 28;
 const autoScrollStep = 18;
@@ -65,6 +67,7 @@ export function BibliographyPane(props: BibliographyPaneProps) {
     getScrollElement: () => scrollerRef.current,
     estimateSize: () => estimatedItemHeight,
     overscan: 8,
+    initialRect: { width: 0, height: scrollerHeight },
     getItemKey,
     rangeExtractor,
   });

@@ -116,10 +116,8 @@ function LibraryRowView({ reference, inTextTemplates, actions }: LibraryRowProps
         <span className="rowTagLabel">
           <RowIcon name="tags" /> タグ
         </span>
-        {/* Its own per entry: the row's element goes on to show other entries once scrolled away,
-            and a pending text belongs to this one. */}
         <TagEditor
-          key={id}
+          owner={id}
           tags={reference.tags}
           placeholder="タグ → Enter"
           onCommit={(tags) => actions.patchReference(id, { tags })}

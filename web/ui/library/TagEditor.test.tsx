@@ -47,6 +47,18 @@ describe("TagEditor", () => {
     expect(onCommit).toHaveBeenCalledWith(["a", "b"]);
   });
 
+  it("starts empty once it shows another owner's tags, and commits for that owner", () => {
+    const onCommit = vi.fn();
+    const { rerender } = render(<TagEditor tags={["a"]} owner="first" onCommit={onCommit} />);
+    const input = screen.getByPlaceholderText("タグを入力") as HTMLInputElement;
+    fireEvent.change(input, { target: { value: " 、" } });
+    rerender(<TagEditor tags={["b"]} owner="second" onCommit={onCommit} />);
+    expect(input.value).toBe("");
+    fireEvent.change(input, { target: { value: "c" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    expect(onCommit).toHaveBeenCalledWith(["b", "c"]);
+  });
+
   it("removes every occurrence of a chip's tag, comparing exact texts", () => {
     const { onCommit } = setup(["a", "A", "a", "ａ"]);
     expect(screen.getAllByRole("button", { name: "タグ「a」を削除" })).toHaveLength(1);

@@ -7,10 +7,17 @@ interface TagEditorProps {
   tags: string[];
   onCommit: (tags: string[]) => void;
   placeholder?: string;
+  /**
+   * Whose tags these are: a pending text belongs to its owner, so an editor that goes on to show
+   * another entry's tags (a library row's element reused as the list scrolls) starts empty.
+   */
+  owner?: string;
 }
 
-export function TagEditor({ tags, onCommit, placeholder = "タグを入力" }: TagEditorProps) {
-  const [pending, setPending] = useState("");
+export function TagEditor({ tags, onCommit, placeholder = "タグを入力", owner }: TagEditorProps) {
+  const [typed, setTyped] = useState({ owner, text: "" });
+  const pending = typed.owner === owner ? typed.text : "";
+  const setPending = (text: string) => setTyped({ owner, text });
 
   const commit = () => {
     const pieces = splitTagText(pending);
@@ -29,9 +36,10 @@ export function TagEditor({ tags, onCommit, placeholder = "タグを入力" }: T
     <div className="tagChipEditor">
       {tags.length > 0 && (
         <div className="tagChips">
-          {uniqueInOrder(tags).map((tag) => (
+          {uniqueInOrder(tags).map((tag, at) => (
             <button
-              key={tag}
+              // By place, so that a chip's element shows whichever tag stands there.
+              key={at}
               type="button"
               className="tagChip"
               title={`タグ「${tag}」を削除`}

@@ -43,6 +43,23 @@ describe("filterReferences", () => {
     expect(filterReferences(turkish, "i̇stanbul").map((r) => r.id)).toEqual(["i"]);
   });
 
+  it.each([
+    ["title", { title: "新題" }, "旧題"],
+    ["authors", { authors: [author("新著者")] }, "旧著者"],
+    ["journal", { journal: "新誌" }, "旧誌"],
+    ["tags", { tags: ["新タグ"] }, "旧タグ"],
+    ["url", { url: "https://example.org/新" }, "example.org/旧"],
+    ["year", { year: "新" }, "旧年"],
+  ])("after an edit of its %s, an entry is found by the new text only", (_field, edit, oldText) => {
+    const base = entry({ id: "f", title: "旧題", authors: [author("旧著者")], year: "旧年", journal: "旧誌", tags: ["旧タグ"], url: "https://example.org/旧" });
+    expect(filterReferences([base], oldText).map((r) => r.id)).toEqual(["f"]);
+    // A copy that changed no searched field is found as before.
+    expect(filterReferences([{ ...base, citeSelected: !base.citeSelected }], oldText).map((r) => r.id)).toEqual(["f"]);
+    const edited = { ...base, ...edit };
+    expect(filterReferences([edited], oldText)).toEqual([]);
+    expect(filterReferences([edited], "新").map((r) => r.id)).toEqual(["f"]);
+  });
+
   it("finds an edited entry by its new text only", () => {
     const before = [entry({ id: "m", memo: "旧いメモ" })];
     expect(filterReferences(before, "旧い").map((r) => r.id)).toEqual(["m"]);

@@ -1,14 +1,34 @@
 import type { Reference } from "../../store/types";
 
-// Records are replaced, never changed, so a record's text holds for as long as the record lives.
-const searchableTexts = new WeakMap<Reference, string>();
+type SearchedFields = Pick<Reference, "title" | "authors" | "year" | "journal" | "memo" | "tags" | "url">;
+
+interface SearchText extends SearchedFields {
+  text: string;
+}
+
+// Kept by entry id and checked against the fields it was made of: records are replaced, never
+// changed, and a copy that changed no searched field (a selection, a status) keeps its text, so a
+// change of every entry's selection does not make the next search join every entry's text anew.
+const searchTexts = new Map<string, SearchText>();
+
+function madeOf(kept: SearchText, reference: Reference): boolean {
+  return (
+    kept.title === reference.title &&
+    kept.authors === reference.authors &&
+    kept.year === reference.year &&
+    kept.journal === reference.journal &&
+    kept.memo === reference.memo &&
+    kept.tags === reference.tags &&
+    kept.url === reference.url
+  );
+}
 
 function searchableText(reference: Reference): string {
-  let text = searchableTexts.get(reference);
-  if (text === undefined) {
-    text = joinedSearchableText(reference);
-    searchableTexts.set(reference, text);
-  }
+  const kept = searchTexts.get(reference.id);
+  if (kept !== undefined && madeOf(kept, reference)) return kept.text;
+  const { title, authors, year, journal, memo, tags, url } = reference;
+  const text = joinedSearchableText(reference);
+  searchTexts.set(reference.id, { title, authors, year, journal, memo, tags, url, text });
   return text;
 }
 
@@ -24,6 +44,11 @@ function joinedSearchableText(reference: Reference): string {
   ]
     .join(" ")
     .toLowerCase();
+}
+
+/** Makes the searchable texts of entries `from` to `to` ahead, so that a search has only to look. */
+export function prepareSearchTexts(references: readonly Reference[], from: number, to: number): void {
+  for (let index = from; index < Math.min(to, references.length); index++) searchableText(references[index]);
 }
 
 /** The entries, in library order, whose searchable text contains the query as typed, ignoring case. */

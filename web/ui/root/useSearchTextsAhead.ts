@@ -1,0 +1,24 @@
+import { useEffect } from "react";
+import type { Reference } from "../../store/types";
+import { prepareSearchTexts } from "./searchFilter";
+
+// Long enough for a burst of typing to end first; each later slice is one short task.
+const quietMs = 500;
+const sliceSize = 1000;
+
+/**
+ * Once the library has been calm for a moment, makes the searchable texts of entries that have
+ * none yet, a slice per task, so that the first search after start-up (or after a change of every
+ * entry) does not pay for joining them all in one keystroke.
+ */
+export function useSearchTextsAhead(references: readonly Reference[], enabled: boolean): void {
+  useEffect(() => {
+    if (!enabled) return;
+    const prepareFrom = (from: number) => {
+      prepareSearchTexts(references, from, from + sliceSize);
+      if (from + sliceSize < references.length) timer = window.setTimeout(() => prepareFrom(from + sliceSize), 0);
+    };
+    let timer = window.setTimeout(() => prepareFrom(0), quietMs);
+    return () => window.clearTimeout(timer);
+  }, [references, enabled]);
+}
