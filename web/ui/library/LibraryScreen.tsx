@@ -58,6 +58,15 @@ export interface LibraryScreenProps {
   confirmReferenceUrl: (result: UrlImportResult, targetId?: string) => boolean | Promise<boolean>;
 }
 
+// The order last worked out for the library as it then stood: a return to the screen while the
+// library is unchanged (from the settings, say) does not sort the selected entries again.
+let lastInitialOrder: { refs: Reference[]; order: string[] } | undefined;
+
+function initialOrderOf(refs: Reference[]): string[] {
+  if (lastInitialOrder?.refs !== refs) lastInitialOrder = { refs, order: initialBibliographyOrder(refs) };
+  return lastInitialOrder.order;
+}
+
 function selectAllIn(setRefs: RefsSetter, keep: (reference: Reference) => boolean, selected: boolean) {
   setRefs((current) =>
     current.map((reference) =>
@@ -74,7 +83,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
   const [bulkTag, setBulkTag] = useState("");
   const [bulkNewTag, setBulkNewTag] = useState("");
   const [tagPick, setTagPick] = useState("");
-  const [bibliographyOrder, setBibliographyOrder] = useState(() => initialBibliographyOrder(refs));
+  const [bibliographyOrder, setBibliographyOrder] = useState(() => initialOrderOf(refs));
   const urlImport = useUrlImport(props);
 
   const allTags = useMemo(() => keptTagsOf(refs), [refs]);
