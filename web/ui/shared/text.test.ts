@@ -16,8 +16,11 @@ describe("splitTagText", () => {
     expect(splitTagText(text)).toEqual(pieces);
   });
 
-  it("keeps each tag once at its first place", () => {
-    expect(uniqueInOrder(["b", "a", "b", "c", "a"])).toEqual(["b", "a", "c"]);
+  it.each([
+    ["a short list", ["b", "a", "b", "c", "a"], ["b", "a", "c"]],
+    ["a long list", [...Array.from({ length: 20 }, (_, i) => `t${i % 12}`), "Ｔ0", "T0"], [...Array.from({ length: 12 }, (_, i) => `t${i}`), "Ｔ0", "T0"]],
+  ])("keeps each tag of %s once at its first place, comparing exact texts", (_case, texts, unique) => {
+    expect(uniqueInOrder(texts)).toEqual(unique);
   });
 });
 
