@@ -29,7 +29,8 @@ interface LibraryRowsProps {
  * in the page. The row holding focus stays in the page wherever it is scrolled, so a memo being
  * typed (or composed by an input method) is never torn down. Rows are keyed by slot, so the
  * elements of rows scrolled out of view show the rows scrolled into it: WebKit collects dropped
- * elements late, and a long scroll would otherwise hold a gigabyte of them.
+ * elements late, and new ones for every row scrolled past held a gigabyte after one scroll
+ * through 20,000 entries.
  */
 export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps) {
   const [listElement, setListElement] = useState<HTMLElement | null>(null);
