@@ -18,6 +18,7 @@ import { useSearchTextsAhead } from "./root/useSearchTextsAhead";
 import { useStateSaving } from "./root/useStateSaving";
 import { useToastTimer } from "./root/useToastTimer";
 import { useStableCallback } from "./shared/useStableCallback";
+import { useValueAfterPaint } from "./shared/useValueAfterPaint";
 
 const recoveringText = "保存データを確認しています";
 
@@ -55,9 +56,9 @@ export function App() {
 
   // No pass over the library on each edit while no entry is open.
   const refItem = selectedId === undefined ? undefined : references.find((reference) => reference.id === selectedId);
-  // The search field answers each keystroke at once; a large library's list follows when it can,
-  // and a list made stale by the next keystroke is dropped unfinished.
-  const listQuery = useDeferredValue(query);
+  // The search field answers each keystroke at once: the list follows once the typed text is on
+  // screen, and a list made stale by the next keystroke is dropped unfinished.
+  const listQuery = useDeferredValue(useValueAfterPaint(query));
   const filtered = useMemo(() => filterReferences(references, listQuery), [references, listQuery]);
   useSearchTextsAhead(references, recovered);
 
