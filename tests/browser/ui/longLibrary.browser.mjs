@@ -159,7 +159,15 @@ export const tests = [
       assert.equal(await page.evaluate(() => document.activeElement.textContent), beforeText);
 
       await scrollToRow(page, titleOf(1500));
-      const firstInPage = await page.evaluate(() => Math.min(...[...document.querySelectorAll(".libraryListV2 [data-index]")].map((row) => Number(row.dataset.index))));
+      // Once the rows in the page have settled after the scroll (the same first row twice running).
+      const firstRow = () => page.evaluate(() => Math.min(...[...document.querySelectorAll(".libraryListV2 [data-index]")].map((row) => Number(row.dataset.index))));
+      let seen = -1;
+      const firstInPage = await waitUntil(async () => {
+        const now = await firstRow();
+        const settled = now === seen;
+        seen = now;
+        return settled && now;
+      }, "the rows in the page settled");
       assert.ok(firstInPage > 1000);
       await focusBeforeList();
       await page.keyboard.press("Tab");
