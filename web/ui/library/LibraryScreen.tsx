@@ -2,7 +2,6 @@ import { FilePlusCorner, Upload } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import {
   bibliographyText,
-  initialBibliographyOrder,
   listEntries as entriesInOrder,
   selectionById,
   sortBibliography,
@@ -20,6 +19,7 @@ import { TagFilterBar, type StatusFilter } from "./TagFilterBar";
 import { UrlImportBar } from "./UrlImportBar";
 import { useOrderInStep } from "./useOrderInStep";
 import { useUrlImport } from "./useUrlImport";
+import { keptInitialOrderOf } from "./keptInitialOrder";
 import { keptTagsOf } from "./keptTags";
 import {
   inTextDefaults,
@@ -58,15 +58,6 @@ export interface LibraryScreenProps {
   confirmReferenceUrl: (result: UrlImportResult, targetId?: string) => boolean | Promise<boolean>;
 }
 
-// The order last worked out for the library as it then stood: a return to the screen while the
-// library is unchanged (from the settings, say) does not sort the selected entries again.
-let lastInitialOrder: { refs: Reference[]; order: string[] } | undefined;
-
-function initialOrderOf(refs: Reference[]): string[] {
-  if (lastInitialOrder?.refs !== refs) lastInitialOrder = { refs, order: initialBibliographyOrder(refs) };
-  return lastInitialOrder.order;
-}
-
 function selectAllIn(setRefs: RefsSetter, keep: (reference: Reference) => boolean, selected: boolean) {
   setRefs((current) =>
     current.map((reference) =>
@@ -83,7 +74,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
   const [bulkTag, setBulkTag] = useState("");
   const [bulkNewTag, setBulkNewTag] = useState("");
   const [tagPick, setTagPick] = useState("");
-  const [bibliographyOrder, setBibliographyOrder] = useState(() => initialOrderOf(refs));
+  const [bibliographyOrder, setBibliographyOrder] = useState(() => keptInitialOrderOf(refs));
   const urlImport = useUrlImport(props);
 
   const allTags = useMemo(() => keptTagsOf(refs), [refs]);
