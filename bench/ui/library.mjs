@@ -10,7 +10,7 @@ import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync } from "node:fs";
 import JSZip from "jszip";
 import { childProcesses } from "../processes.mjs";
-import { chooseFile, hostProcessId } from "../../tests/e2e/servers/pageTools.mjs";
+import { chooseFile, closeWindow, hostProcessId } from "../../tests/e2e/servers/pageTools.mjs";
 import { freshFolders, launchApp, testHostBinary } from "../../tests/e2e/webdriver.mjs";
 
 const sizes = (process.env.BENCH_LIBRARY_SIZES || "1000,5000,20000,100000").split(",").map(Number);
@@ -450,6 +450,8 @@ async function withLibrary(count, body) {
       await app.waitFor(() => document.querySelector(".toast")?.textContent.includes("件の文献"), { timeout: 30 * 60 * 1000 });
       await clickText("nav button", "文献ライブラリ");
       await body(app, folders);
+      // The restored library may still be on its way to the database.
+      await closeWindow(app, folders);
     } finally {
       await app.quit();
     }

@@ -14,6 +14,7 @@
 #include "page_channel.h"
 #include "page_scripts.h"
 #include "private_origin.h"
+#include "window_closing.h"
 
 namespace sorvane::shell {
 
@@ -206,9 +207,8 @@ MainWindow create_main_window(WebKitWebContext* context, const HostOptions& opti
   gtk_window_set_icon_name(GTK_WINDOW(window), kIdentifier);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  // A page or a driver closing the view closes the window, and so ends the program.
-  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }),
-                   window);
+  // A page or a driver closing the view closes the window too, and so ends the program.
+  close_after_storing(GTK_WINDOW(window), view);
 
   if (options.report_load) {
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {

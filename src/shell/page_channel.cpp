@@ -13,9 +13,6 @@ namespace sorvane::shell {
 
 namespace {
 
-// Scripts of the pages run in the default world; this one holds only the host's relay.
-constexpr const char* kHostScriptWorld = "sorvane-host";
-
 std::string text_property(JSCValue* object, const char* name) {
   JSCValue* property = jsc_value_object_get_property(object, name);
   std::string text;

@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, describe, test } from "node:test";
+import { closeWindow } from "./servers/pageTools.mjs";
 import { queryDatabase } from "./sqlite.mjs";
 import { freshFolders, launchApp } from "./webdriver.mjs";
 
@@ -116,6 +117,24 @@ describe("state persistence in the host", () => {
       return areas.length === 2 ? areas.map((a) => a.value.length) : null;
     });
     assert.deepEqual(after.sort((a, b) => a - b), [0, big.length]);
+  });
+
+  // Over the quota the database holds the only copy, and its write is still under way as the
+  // window closes.
+  test("a change made just before the window is closed is kept, also over the local-storage quota", async () => {
+    await app.execute((text) => {
+      const area = [...document.querySelectorAll(".memoCell textarea")].find((each) => each.value === "");
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(area, text);
+      area.dispatchEvent(new Event("input", { bubbles: true }));
+    }, "閉じる直前のメモ");
+    await closeWindow(app, folders);
+    app = await launchApp({ folders });
+    await waitForStart(app);
+    const memos = await app.waitFor(() => {
+      const areas = [...document.querySelectorAll(".memoCell textarea")];
+      return areas.length === 2 ? areas.map((a) => a.value.slice(0, 20)) : null;
+    });
+    assert.ok(memos.includes("閉じる直前のメモ"), memos.join(" / "));
   });
 });
 

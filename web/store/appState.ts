@@ -2,6 +2,7 @@ import {
   adoptMirroredRows,
   keepUnreadableStateInDatabase,
   mirrorStateToDatabase,
+  mirrorWritten,
   readMirroredState,
   setMirrorFailureListener,
 } from "./databaseMirror";
@@ -42,6 +43,14 @@ export function loadAppState(): AppState {
  */
 export function saveAppState(state: AppState, notify?: Notify): void {
   persistence.save(state, notify);
+}
+
+/**
+ * Resolves once every save made so far is stored: local storage's write is done when `saveAppState`
+ * returns, the database copy's once its mirror run has written it (or a newer text).
+ */
+export function savesStored(): Promise<void> {
+  return mirrorWritten();
 }
 
 /** Does entries `from` to `to` of the next save's serialisation ahead; see `saveAppState`. */

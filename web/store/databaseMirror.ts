@@ -140,5 +140,13 @@ export function adoptMirroredRows(pieces: readonly string[], rows: MirroredState
  * failures go to the console and are retried, never thrown.
  */
 export function mirrorStateToDatabase(text: string, revision: number, keptLocally = true, pieces?: readonly string[]): Promise<void> {
-  return sharedQueue.submit({ text, revision, keptLocally, pieces });
+  latestSubmitted = sharedQueue.submit({ text, revision, keptLocally, pieces });
+  return latestSubmitted;
+}
+
+let latestSubmitted: Promise<void> = Promise.resolve();
+
+/** Resolves once the latest text handed to the mirror, or a newer one, is written; at once when none was. */
+export function mirrorWritten(): Promise<void> {
+  return latestSubmitted;
 }

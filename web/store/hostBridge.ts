@@ -15,6 +15,11 @@ declare global {
   }
 }
 
+/** The host asks on the document before it closes the window; a listener that cancels it is heard. */
+export const hostClosingEvent = "sorvane-closing";
+/** Dispatched on the document once what was to be stored before closing is stored. */
+export const hostMayCloseEvent = "sorvane-closable";
+
 export function hostBridge(): HostBridge | undefined {
   return typeof window === "undefined" ? undefined : window.__SORVANE_BRIDGE__;
 }

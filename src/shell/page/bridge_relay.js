@@ -17,4 +17,11 @@
       (error) => answer(id, "e", typeof error === "string" ? error : (error && error.message) || String(error)),
     );
   });
+  // Asked by the host before it closes the window: an interface still storing its last change
+  // claims the event and answers once that is stored; with none listening it closes at once.
+  window.sorvaneBeforeClose = () =>
+    new Promise((closable) => {
+      document.addEventListener("sorvane-closable", () => closable(true), { once: true });
+      if (document.dispatchEvent(new CustomEvent("sorvane-closing", { cancelable: true }))) closable(true);
+    });
 })();

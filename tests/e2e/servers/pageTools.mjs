@@ -243,3 +243,23 @@ export function hostProcessId(folders) {
   }
   return undefined;
 }
+
+function processRuns(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Closes the window as the user does, so the host first lets the page store its last change, and
+ * waits for the program to end (a driver's end of session does not wait for the page).
+ */
+export async function closeWindow(app, folders) {
+  const host = hostProcessId(folders);
+  await app.execute(() => void setTimeout(() => window.close(), 0));
+  while (host !== undefined && processRuns(host)) await sleep(20);
+  await app.quit();
+}

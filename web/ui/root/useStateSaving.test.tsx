@@ -3,11 +3,21 @@ import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { defaultSettings } from "../../store/appState";
 import type { Reference } from "../../store/types";
+import { hostClosingEvent, hostMayCloseEvent } from "../../store/hostBridge";
 import { entry } from "../testing/fixtures";
 import { saveSliceSize, useStateSaving } from "./useStateSaving";
 
-const { saveAppState, prepareAppStateSave } = vi.hoisted(() => ({ saveAppState: vi.fn(), prepareAppStateSave: vi.fn() }));
-vi.mock("../../store/appState", async (importOriginal) => ({ ...(await importOriginal<object>()), saveAppState, prepareAppStateSave }));
+const { saveAppState, prepareAppStateSave, savesStored } = vi.hoisted(() => ({
+  saveAppState: vi.fn(),
+  prepareAppStateSave: vi.fn(),
+  savesStored: vi.fn(),
+}));
+vi.mock("../../store/appState", async (importOriginal) => ({
+  ...(await importOriginal<object>()),
+  saveAppState,
+  prepareAppStateSave,
+  savesStored,
+}));
 
 let frames: FrameRequestCallback[] = [];
 const paint = () =>
@@ -66,6 +76,31 @@ it.each([
   expect(savedTitles()).toEqual([["一"]]);
   paint();
   expect(saveAppState).toHaveBeenCalledTimes(1);
+});
+
+it("claims the host's closing, saves a waiting change at once and lets the window close once it is stored", async () => {
+  let stored = () => {};
+  savesStored.mockReturnValue(new Promise<void>((resolve) => (stored = resolve)));
+  const closable = vi.fn();
+  document.addEventListener(hostMayCloseEvent, closable);
+  renderSaving([entry({ title: "一" })]);
+  const closing = new Event(hostClosingEvent, { cancelable: true });
+  act(() => void document.dispatchEvent(closing));
+  expect(closing.defaultPrevented).toBe(true);
+  expect(savedTitles()).toEqual([["一"]]);
+  await act(async () => {});
+  expect(closable).not.toHaveBeenCalled();
+  await act(async () => stored());
+  expect(closable).toHaveBeenCalledTimes(1);
+  document.removeEventListener(hostMayCloseEvent, closable);
+});
+
+it("leaves the host's closing unclaimed once the root is torn down", () => {
+  renderSaving([entry({ title: "一" })]).unmount();
+  const closing = new Event(hostClosingEvent, { cancelable: true });
+  document.dispatchEvent(closing);
+  expect(closing.defaultPrevented).toBe(false);
+  expect(saveAppState).not.toHaveBeenCalled();
 });
 
 it("saves a change within a short wait when no frame comes, and the start-up write-back a second later", () => {

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
-import { prepareAppStateSave, saveAppState, type Notify } from "../../store/appState";
+import { prepareAppStateSave, saveAppState, savesStored, type Notify } from "../../store/appState";
+import { hostClosingEvent, hostMayCloseEvent } from "../../store/hostBridge";
 import type { AppState, CitationTemplate, Reference, Settings } from "../../store/types";
 
 /** Marked in the page's performance timeline once the first screen after start-up is painted. */
@@ -23,8 +24,9 @@ const saveTaskBudgetMs = 8;
  * back, normalised, what was just read (nothing at all when that is the very text both copies
  * hold), so it waits a moment longer and does its work a slice of entries per task; a change
  * replaces it at once. A change's save that has much to serialise is spread over tasks as well.
- * A save still waiting when the page is hidden or unloaded is made at once; one waiting when the
- * root is torn down (a failed render) is dropped, as nothing is saved after such a failure.
+ * A save still waiting when the page is hidden or unloaded, or when the host is about to close the
+ * window, is made at once, and the host hears when it is stored; one waiting when the root is torn
+ * down (a failed render) is dropped, as nothing is saved after such a failure.
  */
 export function useStateSaving(
   recovered: boolean,
@@ -93,11 +95,19 @@ export function useStateSaving(
   useEffect(() => {
     const saveNow = () => saveWaiting();
     const saveWhenHidden = () => document.visibilityState === "hidden" && saveWaiting();
+    // A large library's document fits only in the database, whose write the host must wait for.
+    const saveBeforeClosing = (event: Event) => {
+      event.preventDefault();
+      saveWaiting();
+      void savesStored().then(() => document.dispatchEvent(new Event(hostMayCloseEvent)));
+    };
     window.addEventListener("pagehide", saveNow);
     document.addEventListener("visibilitychange", saveWhenHidden);
+    document.addEventListener(hostClosingEvent, saveBeforeClosing);
     return () => {
       window.removeEventListener("pagehide", saveNow);
       document.removeEventListener("visibilitychange", saveWhenHidden);
+      document.removeEventListener(hostClosingEvent, saveBeforeClosing);
       cancelWait.current?.();
       cancelWait.current = undefined;
       waiting.current = undefined;
