@@ -69,6 +69,31 @@ describe("readMirroredState", () => {
     ]);
   });
 
+  it("sends the load, the select and the close together, before any answer has come", async () => {
+    const calls: string[] = [];
+    const answers: Array<() => void> = [];
+    window.__SORVANE_BRIDGE__ = {
+      invoke: (command) => {
+        calls.push(command);
+        const answer = command === "plugin:sql|select" ? [{ key: "application_state", value: "{}" }] : "sqlite:sorvane.db";
+        return new Promise((resolve) => answers.push(() => resolve(answer)));
+      },
+    };
+    const reading = readMirroredState();
+    await Promise.resolve();
+    expect(calls).toEqual(["plugin:sql|load", "plugin:sql|select", "plugin:sql|close"]);
+    answers.forEach((answer) => answer());
+    await expect(reading).resolves.toEqual({ text: "{}", revision: 0 });
+  });
+
+  it("fails when the database cannot be opened, the select failing with it", async () => {
+    installBridge((command) => {
+      if (command !== "plugin:sql|close") throw "unable to open database file";
+      return true;
+    });
+    await expect(readMirroredState()).rejects.toBe("unable to open database file");
+  });
+
   it.each<[string, unknown[], unknown]>([
     ["no rows", [], undefined],
     ["an empty document", [{ key: "application_state", value: "" }], undefined],

@@ -103,9 +103,14 @@ export interface MirroredState {
  * holds, which is then not sent back when it is the mirror's. Throws when the database fails.
  */
 export async function readMirroredState(known: string | null = null): Promise<MirroredState | undefined> {
-  const db = await client.loadDatabase(databaseUrl);
-  const rows = await client.selectRows(db, selectStateRows, [stateRowKey, revisionRowKey, writerRowKey, known]);
-  await client.closeDatabase();
+  // The load answers with the URL it was given, and the host runs a database's statements and its
+  // closing in the order they came, after its opening: all three go at once, so the host reads a
+  // large library while the page draws its first screen, instead of after it.
+  const [, rows] = await Promise.all([
+    client.loadDatabase(databaseUrl),
+    client.selectRows(databaseUrl, selectStateRows, [stateRowKey, revisionRowKey, writerRowKey, known]),
+    client.closeDatabase(),
+  ]);
   const stateRow = rows.find((row) => row.key === stateRowKey);
   const valueOf = (key: string) => rows.find((row) => row.key === key)?.value;
   const text = stateRow && stateRow.value === null && known !== null ? known : stateRow?.value;
