@@ -4,6 +4,7 @@ import { createRoot } from "react-dom/client";
 import "./ui/styles.css";
 import { App } from "./ui/App";
 import { RenderErrorBoundary } from "./ui/frame/RenderErrorBoundary";
+import { afterFirstScreen } from "./ui/root/afterFirstScreen";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
@@ -12,3 +13,7 @@ createRoot(document.getElementById("root")!).render(
     </RenderErrorBoundary>
   </StrictMode>,
 );
+
+// Text shows in the fallback face until the faces arrive, as with any web font; decoding the
+// dozens of subsets the first screen's text falls in would hold that screen back.
+afterFirstScreen(() => void import("./ui/fonts.css"));
