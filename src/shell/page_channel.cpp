@@ -2,7 +2,9 @@
 
 #include <jsc/jsc.h>
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -62,6 +64,25 @@ void dispatch_message(const bridge::CommandBridge& commands, const std::string& 
 // GTK thread, so the window does not stall while a large library is saved.
 constexpr std::size_t kParseInlineLimit = 1 << 20;
 
+struct Arrival {
+  std::string page;
+  bridge::Resolver resolver;
+  std::optional<nlohmann::json> message;  // once parsed
+};
+
+// Calls are dispatched in the order they came, also past one still being parsed off the thread:
+// the page sends a database's statements one after another without waiting for each answer.
+// GTK thread only.
+std::deque<std::shared_ptr<Arrival>> arrivals;
+
+void dispatch_parsed(const bridge::CommandBridge& commands) {
+  while (!arrivals.empty() && arrivals.front()->message) {
+    const std::shared_ptr<Arrival> next = std::move(arrivals.front());
+    arrivals.pop_front();
+    dispatch_message(commands, next->page, *next->message, std::move(next->resolver));
+  }
+}
+
 // Only the relay in the host's script world can post here; it names the document it serves.
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   const auto* commands = static_cast<const bridge::CommandBridge*>(data);
@@ -70,17 +91,19 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     resolver.reject("malformed call");
     return TRUE;
   }
-  std::string page = text_property(value, "page");
+  auto arrival = std::make_shared<Arrival>(Arrival{text_property(value, "page"), std::move(resolver), std::nullopt});
+  arrivals.push_back(arrival);
   std::string text = text_property(value, "call");
   if (text.size() <= kParseInlineLimit) {
-    dispatch_message(*commands, page, nlohmann::json::parse(text, nullptr, false), std::move(resolver));
+    arrival->message = nlohmann::json::parse(text, nullptr, false);
+    dispatch_parsed(*commands);
     return TRUE;
   }
-  auto pending = std::make_shared<bridge::Resolver>(std::move(resolver));
-  std::thread([commands, page = std::move(page), text = std::move(text), pending] {
+  std::thread([commands, text = std::move(text), arrival] {
     auto message = std::make_shared<nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
-    post_to_main([commands, page, message, pending] {
-      dispatch_message(*commands, page, *message, std::move(*pending));
+    post_to_main([commands, message, arrival] {
+      arrival->message = std::move(*message);
+      dispatch_parsed(*commands);
     });
   }).detach();
   return TRUE;

@@ -129,6 +129,29 @@ describe("the command bridge and navigation boundary", () => {
     });
   });
 
+  test("a call of megabytes reaches the relay in a later task, and the calls after it keep their order", async () => {
+    const seen = await app.executeAsync(async () => {
+      const bridge = window.__SORVANE_BRIDGE__;
+      const heard = [];
+      const listen = (event) => heard.push(JSON.parse(event.detail.slice(event.detail.indexOf(" ") + 1)).command);
+      document.addEventListener("sorvane-call", listen);
+      const db = await bridge.invoke("plugin:sql|load", { db: "sqlite:sorvane.db" });
+      const large = "大".repeat(1 << 20);
+      const calls = [
+        bridge.invoke("plugin:sql|execute", { db, query: "INSERT INTO app_settings (key, value) VALUES ('probe-large', $1)", values: [large] }),
+        bridge.invoke("plugin:sql|select", { db, query: "SELECT length(value) AS length FROM app_settings WHERE key = 'probe-large'", values: [] }),
+      ];
+      const heardAtOnce = [...heard];
+      const [, rows] = await Promise.all(calls);
+      await bridge.invoke("plugin:sql|execute", { db, query: "DELETE FROM app_settings WHERE key = 'probe-large'", values: [] });
+      document.removeEventListener("sorvane-call", listen);
+      return { heardAtOnce, heard: heard.slice(0, 3), rows };
+    });
+    assert.deepEqual(seen.heardAtOnce, ["plugin:sql|load"]);
+    assert.deepEqual(seen.heard, ["plugin:sql|load", "plugin:sql|execute", "plugin:sql|select"]);
+    assert.deepEqual(seen.rows, [{ length: 1 << 20 }]);
+  });
+
   test("a folder copy takes only a write the host opened and an object address of the page itself", async () => {
     const outcomes = await app.executeAsync(async () => {
       const bridge = window.__SORVANE_BRIDGE__;

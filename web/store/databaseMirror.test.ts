@@ -47,6 +47,17 @@ describe("a state row writer's first run", () => {
   });
 });
 
+describe("a state row writer's large run", () => {
+  it("sends a document of megabytes in a task after the one that made it", async () => {
+    const calls = installBridge((command) => (command === "plugin:sql|load" ? "sqlite:sorvane.db" : { rowsAffected: 3, lastInsertId: 0 }));
+    const writing = createStateRowWriter().write({ text: "文".repeat(1 << 21), revision: 1, keptLocally: false });
+    for (let turn = 0; turn < 10; turn++) await Promise.resolve();
+    expect(calls.map(([command]) => command)).toEqual(["plugin:sql|load"]);
+    await writing;
+    expect(calls.map(([command]) => command)).toEqual(["plugin:sql|load", "plugin:sql|execute", "plugin:sql|close"]);
+  });
+});
+
 describe("readMirroredState", () => {
   it("reads the document, its revision and its writer with a select", async () => {
     const calls = installBridge((command) =>

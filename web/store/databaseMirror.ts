@@ -28,6 +28,11 @@ const insertUnreadableRow = "INSERT INTO app_settings (key, value) VALUES ($1, $
 const selectStateRows =
   "SELECT key, CASE WHEN key = $1 AND value = $4 THEN NULL ELSE value END AS value FROM app_settings WHERE key IN ($1, $2, $3)";
 
+// Characters of a write past which it is sent in a task after the one that made it.
+const largeWrite = 1 << 20;
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 function newWriterName(): string {
   const bytes = crypto.getRandomValues(new Uint8Array(16));
   return Array.from(bytes, (byte) => byte.toString(16).padStart(2, "0")).join("");
@@ -67,6 +72,8 @@ export function createStateRowWriter(): StateRowWriter {
       written = undefined;
       const db = await client.loadDatabase(databaseUrl);
       const splice = before && spliceInto(before, pieces);
+      // Working out a change of the whole library and sending it each take the page a while.
+      if ((splice?.middle.length ?? job.text.length) > largeWrite) await nextTask();
       const spliced =
         splice !== undefined &&
         (await client.executeStatement(db, spliceStateRows, [

@@ -27,12 +27,40 @@
     if (event.detail[space + 1] === "v") settleWithJson(call, text);
     else call.reject(text);
   });
+  // A call of megabytes (a large library's document) is written out in one task and handed to
+  // the relay, whose copy of it to the host takes as long again, in a later one, so that neither
+  // holds the page for both; calls still reach the relay in the order they were made.
+  const largeCall = 1 << 20;
+  const outbox = [];
+  let flushing = false;
+  const send = (detail) => document.dispatchEvent(new CustomEvent("sorvane-call", { detail }));
+  const flush = () => {
+    while (outbox.length > 0) {
+      const detail = outbox.shift();
+      send(detail);
+      if (detail.length > largeCall && outbox.length > 0) {
+        setTimeout(flush, 0);
+        return;
+      }
+    }
+    flushing = false;
+  };
+  const post = (detail) => {
+    if (!flushing && detail.length <= largeCall) {
+      send(detail);
+      return;
+    }
+    outbox.push(detail);
+    if (!flushing) {
+      flushing = true;
+      setTimeout(flush, 0);
+    }
+  };
   const invoke = (command, args = {}) =>
     new Promise((resolve, reject) => {
       const id = ++lastId;
       pending.set(id, { resolve, reject });
-      const call = JSON.stringify({ command, args });
-      document.dispatchEvent(new CustomEvent("sorvane-call", { detail: `${id} ${call}` }));
+      post(`${id} ${JSON.stringify({ command, args })}`);
     });
   Object.defineProperty(window, "__SORVANE_BRIDGE__", {
     value: Object.freeze({ invoke }),
