@@ -14,17 +14,28 @@ using nlohmann::json;
 
 std::string dumped(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// The bytes a JSON string cannot hold as they are: the control characters, the quote and the backslash.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (int byte = 0; byte < 0x20; ++byte) escaped[byte] = true;
+  escaped['"'] = true;
+  escaped['\\'] = true;
+  return escaped;
+}();
+
 void append_text(std::string& out, const std::string& text) {
   // Ill-formed text is left to the library, which writes replacement characters.
   if (!encoding::is_valid_utf8(text)) {
     out += dumped(text);
     return;
   }
+  // A stored library has a quote every few dozen bytes: room for them all is taken at once.
+  out.reserve(out.size() + text.size() + text.size() / 8 + 2);
   out.push_back('"');
   std::size_t run = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    if (!kEscaped[byte]) continue;
     out.append(text, run, at - run);
     run = at + 1;
     switch (byte) {

@@ -71,7 +71,19 @@ std::string utf8_decode_without_bom(std::string_view bytes) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char lead = data[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // Most of a Japanese text: three bytes whose lead allows any continuation (not E0 or ED).
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < bytes.size() && (data[i + 1] & 0xC0) == 0x80 &&
+        (data[i + 2] & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
     std::size_t bad = 0;
     const std::size_t length = sequence_length(bytes, i, bad);
     if (length == 0) return false;
