@@ -5,6 +5,7 @@ import "./ui/styles.css";
 import { App } from "./ui/App";
 import { RenderErrorBoundary } from "./ui/frame/RenderErrorBoundary";
 import { afterFirstScreen } from "./ui/root/afterFirstScreen";
+import { loadFacesInTurn } from "./ui/root/loadFacesInTurn";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
@@ -14,6 +15,6 @@ createRoot(document.getElementById("root")!).render(
   </StrictMode>,
 );
 
-// Text shows in the fallback face until the faces arrive, as with any web font; decoding the
-// dozens of subsets the first screen's text falls in would hold that screen back.
-afterFirstScreen(() => void import("./ui/fonts.css"));
+// Text shows in the fallback face until the faces arrive, as with any web font; decoding them
+// first would hold the first screen back by about a quarter of a second.
+afterFirstScreen(() => void loadFacesInTurn());

@@ -27,6 +27,20 @@ export const tests = [
     },
   },
   {
+    name: "every face of the stylesheet arrives once the first screen is shown",
+    async run({ browser, server }) {
+      const { page, context, errors } = await openApp(browser, server, { state: { references: [entry({ id: "a", title: "家族の研究" })] } });
+      const loaded = () =>
+        page.evaluate(() => [...new Set([...document.fonts].filter((face) => face.status === "loaded").map((face) => `${face.family} ${face.weight}`))].sort());
+      const expected = ["Noto Sans JP 400", "Noto Sans JP 500", "Noto Sans JP 600", "Noto Sans JP 700", "Shippori Mincho 600", "Shippori Mincho 700"];
+      await waitUntil(async () => (await loaded()).length === expected.length, "the six faces");
+      assert.deepEqual(await loaded(), expected);
+      assert.equal(await page.$eval("main h1", (heading) => getComputedStyle(heading).fontFamily), '"Shippori Mincho", serif');
+      assert.deepEqual(errors, []);
+      await context.close();
+    },
+  },
+  {
     name: "the narrow step makes the side bar 220 px and the detail screen one column",
     async run({ browser, server }) {
       const state = { references: [entry({ id: "a", title: "題" })] };

@@ -1,0 +1,23 @@
+// The faces are bundled with the interface, so nothing is fetched from the network.
+const faces = [
+  () => import("@fontsource/noto-sans-jp/400.css"),
+  () => import("@fontsource/noto-sans-jp/500.css"),
+  () => import("@fontsource/noto-sans-jp/600.css"),
+  () => import("@fontsource/noto-sans-jp/700.css"),
+  () => import("@fontsource/shippori-mincho/600.css"),
+  () => import("@fontsource/shippori-mincho/700.css"),
+];
+
+const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
+/**
+ * Loads the faces one after another. Decoding the dozens of subsets that the page's text falls in
+ * takes a while for each face; one face at a time never holds the page for long.
+ */
+export async function loadFacesInTurn(): Promise<void> {
+  for (const face of faces) {
+    await face();
+    await nextFrame();
+    await document.fonts.ready;
+  }
+}
