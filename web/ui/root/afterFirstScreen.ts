@@ -9,17 +9,14 @@ export function afterFirstScreen(work: () => void): void {
   const runOnce = () => {
     if (done) return;
     done = true;
-    observer?.disconnect();
+    observer.disconnect();
     clearTimeout(timer);
     setTimeout(work, 0);
   };
   const timer = setTimeout(runOnce, longestWaitMs);
-  const observer =
-    typeof PerformanceObserver === "undefined"
-      ? undefined
-      : new PerformanceObserver((marks) => {
-          if (marks.getEntriesByName(firstScreenMark).length > 0) runOnce();
-        });
-  observer?.observe({ type: "mark" });
+  const observer = new PerformanceObserver((marks) => {
+    if (marks.getEntriesByName(firstScreenMark).length > 0) runOnce();
+  });
+  observer.observe({ type: "mark" });
   if (performance.getEntriesByName(firstScreenMark).length > 0) runOnce();
 }
