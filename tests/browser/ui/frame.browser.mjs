@@ -47,12 +47,17 @@ export const tests = [
       const { page, context } = await openApp(browser, server, { state, viewport: { width: 1150, height: 820 } });
       assert.equal(await page.$eval(".app > aside", (element) => getComputedStyle(element).width), "220px");
       await page.click(".paperTitle");
-      const card = await page.$eval(".card", (element) => element.getBoundingClientRect());
-      const side = await page.$eval(".sidecard", (element) => element.getBoundingClientRect());
-      assert.ok(side.top >= card.bottom, "the side card stands below the form");
+      // Both boxes in one look: a web face arriving between two looks moves the text.
+      const boxes = () =>
+        page.evaluate(() => {
+          const [card, side] = [".card", ".sidecard"].map((selector) => document.querySelector(selector).getBoundingClientRect());
+          return { card: { top: card.top, bottom: card.bottom }, side: { top: side.top } };
+        });
+      const narrow = await boxes();
+      assert.ok(narrow.side.top >= narrow.card.bottom, "the side card stands below the form");
       await page.setViewportSize({ width: 1151, height: 820 });
-      const besideSide = await page.$eval(".sidecard", (element) => element.getBoundingClientRect());
-      assert.ok(besideSide.top < card.bottom, "the side card stands beside the form");
+      const wide = await boxes();
+      assert.ok(wide.side.top < wide.card.bottom, "the side card stands beside the form");
       await page.setViewportSize({ width: 900, height: 820 });
       const scrollWidth = await page.evaluate(() => document.documentElement.scrollWidth);
       assert.ok(scrollWidth >= 1040, "a narrow window scrolls instead of squeezing");
