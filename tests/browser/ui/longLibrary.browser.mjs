@@ -186,6 +186,13 @@ export const tests = [
       const { page, context } = await openApp(browser, server, { state: longLibrary() });
       // Text of separators only stays in a tag field; it belongs to the first entry alone.
       await page.locator('.libraryListV2 [data-index="0"] .tagAddLine input').fill(" 、");
+      // A memo field resized and scrolled by hand: its element goes on to show other entries.
+      await page.$eval('.libraryListV2 [data-index="7"] .memoCell textarea', (field) => {
+        field.style.height = "30px";
+        field.scrollTop = 40;
+        window.touchedField = field;
+      });
+      await page.waitForFunction(() => window.touchedField.scrollTop > 0);
       await page.locator('.libraryListV2 [data-index="1"] .memoCell textarea').focus();
       const scrollScreens = async (screens) => {
         for (let screen = 0; screen < screens; screen++) {
@@ -218,6 +225,12 @@ export const tests = [
       const indexes = rows.map((row) => row.index);
       assert.deepEqual(indexes, [...indexes].sort((a, b) => a - b), "the rows stand in the page in list order");
       assert.deepEqual(await activeLabel(page), { index: 1, label: `${titleOf(1)}のメモ`, type: "textarea" }, "the memo kept its focus");
+      const touched = await page.evaluate(() => {
+        const field = window.touchedField;
+        return { inPage: field.isConnected, index: field.closest("[data-index]")?.dataset.index, height: field.style.height, scrollTop: field.scrollTop };
+      });
+      assert.ok(touched.inPage && touched.index !== "7", "the resized field's element shows another entry");
+      assert.deepEqual([touched.height, touched.scrollTop], ["", 0], "the other entry's memo starts at its own size and top");
       for (const row of rows.filter((row) => row.index > 1)) {
         assert.deepEqual([row.title, row.memoLines, row.pendingTag], [titleOf(row.index), row.index % 7 === 0 ? 4 : 1, ""], `row ${row.index}`);
       }

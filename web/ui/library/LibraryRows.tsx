@@ -146,14 +146,26 @@ interface RowSlotProps {
 function RowSlot({ entryId, index, setSize, offset, measure, children }: RowSlotProps) {
   const element = useRef<HTMLDivElement>(null);
   const shownEntry = useRef(entryId);
+  const scrolledFields = useRef(new Set<HTMLTextAreaElement>());
+  useLayoutEffect(() => {
+    const slot = element.current;
+    if (!slot) return;
+    const noteScrolled = (event: Event) => {
+      if (event.target instanceof HTMLTextAreaElement) scrolledFields.current.add(event.target);
+    };
+    slot.addEventListener("scroll", noteScrolled, { capture: true, passive: true });
+    return () => slot.removeEventListener("scroll", noteScrolled, { capture: true });
+  }, []);
   useLayoutEffect(() => {
     if (shownEntry.current === entryId || !element.current) return;
     shownEntry.current = entryId;
     // What was done to the previous entry's memo field (resized, scrolled) is not carried over.
+    // Only fields that were touched: writing a scroll position lays out the page, once per row.
     for (const field of element.current.querySelectorAll("textarea")) {
-      field.style.removeProperty("height");
-      field.scrollTop = 0;
+      if (field.style.height !== "") field.style.removeProperty("height");
     }
+    for (const field of scrolledFields.current) field.scrollTop = 0;
+    scrolledFields.current.clear();
   }, [entryId]);
   useLayoutEffect(() => measure(element.current), [index, measure]);
   // Lets the list forget elements that have left the page.
