@@ -181,13 +181,14 @@ async function timeSearchKeystrokes(count) {
 }
 
 // Scrolls one tenth of the way from the top to the bottom of the list, a stretch per frame; records
-// the frame times and, once it stops, whether rows are missing from the view. One call per tenth
-// keeps each call well inside WebDriver's wait for an answer on a slow machine.
+// the frame times and, once it stops, whether rows are missing from the view or still drawn light
+// (as rows flung past are). One call per tenth keeps each call well inside WebDriver's wait for an
+// answer on a slow machine.
 async function timeScrollStretch(step, part, parts) {
   const { frames } = window.benchTools;
   const blankStretches = () => {
     const list = document.querySelector(".libraryListV2").getBoundingClientRect();
-    const rows = [...document.querySelectorAll(".libraryItemV2")].map((row) => row.getBoundingClientRect());
+    const rows = [...document.querySelectorAll(".libraryItemV2, .passingRow")].map((row) => row.getBoundingClientRect());
     const from = Math.max(list.top, 0);
     const to = Math.min(list.bottom, innerHeight);
     let blank = 0;
@@ -215,23 +216,25 @@ async function timeScrollStretch(step, part, parts) {
     last = now;
   }
   await frames(3);
-  return { frameTimes, blank: blankStretches(), height: bottom };
+  return { frameTimes, blank: blankStretches(), light: document.querySelectorAll(".passingRow").length, height: bottom };
 }
 
 async function timeScrollThrough(app, step) {
   const parts = 10;
   const frameTimes = [];
   let blank = 0;
+  let light = 0;
   let height = 0;
   for (let part = 0; part < parts; part++) {
     const stretch = await app.executeAsync(timeScrollStretch, step, part, parts);
     frameTimes.push(...stretch.frameTimes);
     blank += stretch.blank;
+    light += stretch.light;
     height = stretch.height;
   }
   const sorted = frameTimes.sort((a, b) => a - b);
   const p95 = sorted[Math.min(sorted.length - 1, Math.ceil(sorted.length * 0.95) - 1)];
-  return { p95, frames: frameTimes.length, blank, stops: parts, height };
+  return { p95, frames: frameTimes.length, blank, light, stops: parts, height };
 }
 
 // The same window scrolling a page as tall as the list that draws only its background, a stretch per
@@ -513,7 +516,7 @@ for (const count of sizes) {
       const step = count >= 100000 ? 4000 : 1600;
       const scroll = await timeScrollThrough(app, step);
       const floor = await emptyPageScroll(await app.windowRect(), scroll.height, step, Math.min(scroll.frames, 300));
-      console.log(`${label}: scrolling top to bottom, ${step} px a frame (${scroll.frames} frames, ${(scroll.height / 1e6).toFixed(2)} Mpx), frame time p95\t${ms(scroll.p95)}\tbudget 20 ms; an empty page scrolled the same way in the same window ${ms(floor)}; blank stretches after ${scroll.stops} stops: ${scroll.blank}`);
+      console.log(`${label}: scrolling top to bottom, ${step} px a frame (${scroll.frames} frames, ${(scroll.height / 1e6).toFixed(2)} Mpx), frame time p95\t${ms(scroll.p95)}\tbudget 20 ms; an empty page scrolled the same way in the same window ${ms(floor)}; blank stretches after ${scroll.stops} stops: ${scroll.blank}, rows still drawn light three frames after them: ${scroll.light}`);
       memoryAfter("the scroll");
     }
 

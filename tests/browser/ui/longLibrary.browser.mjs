@@ -238,6 +238,49 @@ export const tests = [
     },
   },
   {
+    name: "rows flung past are drawn light, the focused row stays whole, and every row is whole again once the scroll stops",
+    async run({ browser, server }) {
+      const { page, context } = await openApp(browser, server, { state: longLibrary() });
+      const memo = page.locator('.libraryListV2 [data-index="1"] .memoCell textarea');
+      await memo.focus();
+      await page.keyboard.type("途中");
+      const flung = await page.evaluate(async () => {
+        const frame = () => new Promise((done) => requestAnimationFrame(done));
+        const seen = [];
+        for (let step = 0; step < 6; step++) {
+          window.scrollBy(0, window.innerHeight * 2);
+          await frame();
+          const slots = [...document.querySelectorAll(".libraryListV2 [data-index]")];
+          seen.push({
+            passing: slots.filter((slot) => slot.querySelector(".passingRow")).length,
+            whole: slots.filter((slot) => slot.querySelector(".libraryItemV2")).map((slot) => Number(slot.dataset.index)),
+            passingLines: [...document.querySelectorAll(".passingRow b")].map((line) => line.textContent),
+          });
+        }
+        return seen;
+      });
+      for (const frame of flung.slice(1)) {
+        assert.ok(frame.passing > 5, `rows in view are drawn light while flung: ${JSON.stringify(flung.map((seen) => seen.passing))}`);
+        assert.deepEqual(frame.whole, [1], "only the focused row is whole");
+        assert.ok(frame.passingLines.every((line) => /^長い文献一覧の研究 \d+$/.test(line)), "a light row shows its title");
+      }
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(done)))));
+      assert.equal(await page.locator(".passingRow").count(), 0, "no light row once the scroll stopped");
+      const shown = await page.$$eval(".libraryListV2 [data-index]", (slots) =>
+        slots.map((slot) => [Number(slot.dataset.index), slot.querySelector(".paperTitle").textContent]),
+      );
+      for (const [index, title] of shown) assert.equal(title, titleOf(index));
+      assert.ok(shown.some(([index]) => index > 60), "the rows far down are whole");
+      assert.deepEqual(await activeLabel(page), { index: 1, label: `${titleOf(1)}のメモ`, type: "textarea" }, "the memo kept its focus");
+      assert.equal(await memo.inputValue(), "途中");
+      // A scroll within the view draws whole rows at once.
+      await page.evaluate(() => window.scrollBy(0, 200));
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
+      assert.equal(await page.locator(".passingRow").count(), 0);
+      await context.close();
+    },
+  },
+  {
     name: "a search that empties the list and one that refills it show the matching rows at once",
     async run({ browser, server }) {
       const { page, context } = await openApp(browser, server, { state: longLibrary() });

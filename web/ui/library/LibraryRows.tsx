@@ -4,10 +4,12 @@ import type { CitationTemplate, Reference } from "../../store/types";
 import { useKeptDerived } from "../shared/useKeptDerived";
 import { idsOf, sameIds } from "./libraryRules";
 import { LibraryRow, type RowActions } from "./LibraryRow";
+import { PassingRow } from "./PassingRow";
 import { focusableControls, rowIndexOf, withIndexes } from "./rowWindow";
 import { useRowSlots } from "./rowSlots";
 import { putRowsInListOrder } from "./rowsInListOrder";
 import { useDocumentOffset } from "./useDocumentOffset";
+import { useWindowFling } from "./useWindowFling";
 
 // A row with one line of metadata and no in-text templates; taller rows are measured as they render.
 const estimatedRowHeight = 112;
@@ -42,6 +44,8 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
   const ids = useKeptDerived(rows, idsOf, sameIds);
   const focusedIndex = useMemo(() => (focusedId === undefined ? -1 : ids.indexOf(focusedId)), [ids, focusedId]);
   const targetIndex = focusTarget?.index ?? -1;
+  // Rows flung past are drawn light: a whole row for each of them took two frames at 20,000 entries.
+  const flinging = useWindowFling();
 
   const getItemKey = useCallback((index: number) => ids[index], [ids]);
   const rangeExtractor = useCallback(
@@ -117,18 +121,26 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
       onFocus={trackFocus}
       onBlur={forgetFocus}
     >
-      {bySlot.map(({ item, slot }) => (
-        <RowSlot
-          key={slot}
-          entryId={ids[item.index]}
-          index={item.index}
-          setSize={rows.length}
-          offset={item.start - scrollMargin}
-          measure={virtualizer.measureElement}
-        >
-          <LibraryRow reference={rows[item.index]} inTextTemplates={inTextTemplates} actions={actions} />
-        </RowSlot>
-      ))}
+      {bySlot.map(({ item, slot }) => {
+        const passing = flinging && item.index !== focusedIndex && item.index !== targetIndex;
+        return (
+          <RowSlot
+            key={slot}
+            entryId={ids[item.index]}
+            index={item.index}
+            setSize={rows.length}
+            offset={item.start - scrollMargin}
+            measure={virtualizer.measureElement}
+            passing={passing}
+          >
+            {passing ? (
+              <PassingRow reference={rows[item.index]} height={item.size} />
+            ) : (
+              <LibraryRow reference={rows[item.index]} inTextTemplates={inTextTemplates} actions={actions} />
+            )}
+          </RowSlot>
+        );
+      })}
     </section>
   );
 }
@@ -139,11 +151,13 @@ interface RowSlotProps {
   setSize: number;
   offset: number;
   measure: (element: HTMLElement | null) => void;
+  /** Drawn light at its known size, so not measured. */
+  passing: boolean;
   children: ReactNode;
 }
 
 /** One element of the list that shows whichever entry its slot holds; measured again for each. */
-function RowSlot({ entryId, index, setSize, offset, measure, children }: RowSlotProps) {
+function RowSlot({ entryId, index, setSize, offset, measure, passing, children }: RowSlotProps) {
   const element = useRef<HTMLDivElement>(null);
   const shownEntry = useRef(entryId);
   const scrolledFields = useRef(new Set<HTMLTextAreaElement>());
@@ -167,7 +181,9 @@ function RowSlot({ entryId, index, setSize, offset, measure, children }: RowSlot
     for (const field of scrolledFields.current) field.scrollTop = 0;
     scrolledFields.current.clear();
   }, [entryId]);
-  useLayoutEffect(() => measure(element.current), [index, measure]);
+  useLayoutEffect(() => {
+    if (!passing) measure(element.current);
+  }, [index, measure, passing]);
   // Lets the list forget elements that have left the page.
   useLayoutEffect(() => () => measure(null), [measure]);
   return (
