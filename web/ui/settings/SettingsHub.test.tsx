@@ -9,7 +9,7 @@ import { SettingsHub, type SettingsTab } from "./SettingsHub";
 
 vi.mock("../../store/fileStore", () => ({
   autoBackupFileName: "Sorvane-meridane-quorvel-auto-backup.zip",
-  loadPdf: vi.fn(async () => undefined),
+  storedPdfIds: vi.fn(async () => new Set()),
   loadLatestAutoBackup: vi.fn(async () => undefined),
   getBackupFolderName: vi.fn(async () => ""),
   chooseBackupFolder: vi.fn(),

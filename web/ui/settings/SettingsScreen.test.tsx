@@ -8,7 +8,7 @@ import {
   getBackupFolderName,
   loadFolderWriteFailure,
   loadLatestAutoBackup,
-  loadPdf,
+  storedPdfIds,
 } from "../../store/fileStore";
 import type { Reference, Settings } from "../../store/types";
 import { entry } from "../testing/fixtures";
@@ -16,7 +16,7 @@ import { SettingsScreen, type SettingsScreenProps } from "./SettingsScreen";
 
 vi.mock("../../store/fileStore", () => ({
   autoBackupFileName: "Sorvane-meridane-quorvel-auto-backup.zip",
-  loadPdf: vi.fn(),
+  storedPdfIds: vi.fn(),
   loadLatestAutoBackup: vi.fn(),
   getBackupFolderName: vi.fn(),
   chooseBackupFolder: vi.fn(),
@@ -27,7 +27,7 @@ vi.mock("../../store/fileStore", () => ({
 const savedAt = "2026-02-03T04:05:06.000Z";
 
 beforeEach(() => {
-  vi.mocked(loadPdf).mockReset().mockResolvedValue(undefined);
+  vi.mocked(storedPdfIds).mockReset().mockResolvedValue(new Set());
   vi.mocked(loadLatestAutoBackup).mockReset().mockResolvedValue(undefined);
   vi.mocked(getBackupFolderName).mockReset().mockResolvedValue("");
   vi.mocked(chooseBackupFolder).mockReset();
@@ -129,26 +129,21 @@ describe("backup section", () => {
     expect(button("PC内の自動バックアップから復元").disabled).toBe(false);
   });
 
-  it("counts stored PDFs, shows 確認中 meanwhile and drops a count that arrives after the library changed", async () => {
-    const late: Array<(pdf: Blob | undefined) => void> = [];
-    vi.mocked(loadPdf).mockImplementation(() => new Promise((resolve) => late.push(resolve)));
+  it("counts the entries with a stored PDF, shows 確認中 meanwhile and drops a count that arrives after the library changed", async () => {
+    const late: Array<(ids: Set<string>) => void> = [];
+    vi.mocked(storedPdfIds).mockImplementation(() => new Promise((resolve) => late.push(resolve)));
     const refs: Reference[] = [entry({ id: "a" }), entry({ id: "b" })];
     const { rerender, props: given } = await renderScreen({ refs });
     expect(text(".backupCounts")).toBe("登録文献 2件／PDF本体 確認中");
 
     const moreRefs = [...refs, entry({ id: "c" })];
     rerender(<SettingsScreen {...given} refs={moreRefs} />);
-    await act(async () => {
-      late[0](new Blob(["pdf"]));
-      late[1](new Blob(["pdf"]));
-    });
+    await act(async () => late[0](new Set(["a", "b"])));
     expect(text(".backupCounts")).toBe("登録文献 3件／PDF本体 確認中");
-    await act(async () => {
-      late[2](new Blob(["pdf"]));
-      late[3](undefined);
-      late[4](undefined);
-    });
+    // A PDF kept for an entry no longer in the library is not counted.
+    await act(async () => late[1](new Set(["b", "gone"])));
     expect(text(".backupCounts")).toBe("登録文献 3件／PDF本体 1件保存");
+    expect(storedPdfIds).toHaveBeenCalledTimes(2);
   });
 
   it("reads the last backup time again only when automatic backup or the entries' PDFs change", async () => {

@@ -1,17 +1,20 @@
 import { useEffect, useState } from "react";
 import { onFolderWriteRecorded } from "../../backup/folderWriteStatus";
-import { getBackupFolderName, loadFolderWriteFailure, loadLatestAutoBackup, loadPdf } from "../../store/fileStore";
+import { getBackupFolderName, loadFolderWriteFailure, loadLatestAutoBackup, storedPdfIds } from "../../store/fileStore";
 import type { FolderWriteFailure, Reference } from "../../store/types";
 
-/** The number of entries whose PDF is stored; undefined while counting or when the store does not answer. */
+/**
+ * The number of entries whose PDF is stored; undefined while counting or when the store does not
+ * answer. Counted from the store's keys: reading every PDF opened the store once per entry.
+ */
 export function usePdfCount(refs: readonly Reference[]): number | undefined {
   const [count, setCount] = useState<number | undefined>(undefined);
   useEffect(() => {
     let current = true;
     setCount(undefined);
-    Promise.all(refs.map((ref) => loadPdf(ref.id))).then(
-      (pdfs) => {
-        if (current) setCount(pdfs.filter((pdf) => pdf !== undefined).length);
+    storedPdfIds().then(
+      (stored) => {
+        if (current) setCount(refs.filter((ref) => stored.has(ref.id)).length);
       },
       () => {},
     );
