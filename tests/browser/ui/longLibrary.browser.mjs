@@ -238,7 +238,7 @@ export const tests = [
     },
   },
   {
-    name: "rows flung past are drawn light, the focused row stays whole, and every row is whole again once the scroll stops",
+    name: "rows flung past are drawn light, a jump and the focused row stay whole, and every row is whole again once the scroll stops",
     async run({ browser, server }) {
       const { page, context } = await openApp(browser, server, { state: longLibrary() });
       const memo = page.locator('.libraryListV2 [data-index="1"] .memoCell textarea');
@@ -259,6 +259,7 @@ export const tests = [
         }
         return seen;
       });
+      assert.equal(flung[0].passing, 0, "the first long step is a jump: it lands on whole rows");
       for (const frame of flung.slice(1)) {
         assert.ok(frame.passing > 5, `rows in view are drawn light while flung: ${JSON.stringify(flung.map((seen) => seen.passing))}`);
         assert.deepEqual(frame.whole, [1], "only the focused row is whole");
@@ -330,11 +331,15 @@ export const tests = [
       const lines = () => page.$$eval(".bibliographyBuilder li > span", (spans) => spans.map((span) => span.textContent));
       const [dragged] = await lines();
       const scroller = page.locator(".bibliographyScroller");
-      const box = await scroller.boundingBox();
       const start = await items.first().boundingBox();
       await page.mouse.move(start.x + 60, start.y + start.height / 2);
       await page.mouse.down();
-      for (let i = 0; i < 40; i++) await page.mouse.move(box.x + 80, box.y + box.height - 4 - (i % 2));
+      // The list's place is read before every move: a web face arriving meanwhile moves the page.
+      for (let i = 0; i < 40; i++) {
+        const edge = await scroller.boundingBox();
+        await page.mouse.move(edge.x + 80, edge.y + edge.height - 4 - (i % 2));
+      }
+      const box = await scroller.boundingBox();
       const scrolled = await scroller.evaluate((element) => element.scrollTop);
       assert.ok(scrolled > 150, `the list scrolled while the item was held at its edge (${scrolled} px)`);
       // Away from the edges the list stops scrolling; the item under the pointer there is the target.

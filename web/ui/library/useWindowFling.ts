@@ -1,16 +1,19 @@
 import { useSyncExternalStore } from "react";
 
 /**
- * Whether the window is being flung: its last scroll step was half as long again as the view, so no
- * row stays on screen from one frame to the next and none could be read. Over at the first shorter
- * step, or once a whole frame passes without a scroll. (A step of one view, as Page Down makes,
- * is not a fling, also when the list adjusts the scroll for a row measured above.)
+ * Whether the window is being flung: its last two scroll steps, a frame apart, were each half as
+ * long again as the view, so no row stays on screen from one frame to the next and none could be
+ * read. Over at the first shorter step, or once a whole frame passes without a scroll. A single
+ * jump (Home, End, a click in the scroll bar, a search that shortens the page) is not a fling: it
+ * shows whole rows where it lands. Nor is a step of one view, as Page Down makes, also when the
+ * list adjusts the scroll for a row measured above.
  */
 export function useWindowFling(): boolean {
   return useSyncExternalStore(subscribe, () => flinging);
 }
 
 let flinging = false;
+let longStepBefore = false;
 let lastY = 0;
 let settling = 0;
 const listeners = new Set<() => void>();
@@ -28,13 +31,18 @@ function noteScroll(event: Event) {
   lastY = window.scrollY;
   cancelAnimationFrame(settling);
   if (step <= window.innerHeight * 1.5) {
+    longStepBefore = false;
     setFlinging(false);
     return;
   }
-  setFlinging(true);
+  if (longStepBefore) setFlinging(true);
+  longStepBefore = true;
   // The first callback runs in this frame; a scroll in the next one comes before the second.
   settling = requestAnimationFrame(() => {
-    settling = requestAnimationFrame(() => setFlinging(false));
+    settling = requestAnimationFrame(() => {
+      longStepBefore = false;
+      setFlinging(false);
+    });
   });
 }
 
@@ -51,5 +59,6 @@ function subscribe(listener: () => void) {
     window.removeEventListener("scroll", noteScroll, { capture: true });
     cancelAnimationFrame(settling);
     flinging = false;
+    longStepBefore = false;
   };
 }
