@@ -20,8 +20,11 @@ function databaseRows(folders) {
 const localState = (app) =>
   app.execute((key) => ({ text: localStorage.getItem(key), revision: localStorage.getItem(key + "-revision") }), stateKey);
 
-async function waitForStart(app) {
-  await app.waitFor(() => document.querySelector(".busyOverlay, [class*=busy]") === null && document.querySelector("button") !== null);
+// A memo of three million characters takes WebKit tens of seconds to lay out on a busy machine.
+const bigMemoWait = { timeout: 120000 };
+
+async function waitForStart(app, wait) {
+  await app.waitFor(() => document.querySelector(".busyOverlay, [class*=busy]") === null && document.querySelector("button") !== null, wait);
 }
 
 // Types one character at a time, as fast as React re-renders, each keystroke a change of the state.
@@ -37,11 +40,11 @@ function typeQuickly(app, text) {
   }, text);
 }
 
-async function addManualEntryAndReturn(app) {
+async function addManualEntryAndReturn(app, wait) {
   await app.execute(() => [...document.querySelectorAll("button")].find((b) => b.textContent.includes("手入力で新規作成")).click());
   await sleep(200);
   await app.execute(() => document.querySelector("nav button, aside button").click());
-  await app.waitFor(() => document.querySelector(".memoCell textarea") !== null);
+  await app.waitFor(() => document.querySelector(".memoCell textarea") !== null, wait);
 }
 
 function descendants(pid) {
@@ -99,11 +102,15 @@ describe("state persistence in the host", () => {
       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(area, text);
       area.dispatchEvent(new Event("input", { bubbles: true }));
     }, big);
-    const toast = await app.waitFor(() => document.querySelector(".toast")?.textContent);
+    const toast = await app.waitFor(() => document.querySelector(".toast")?.textContent, bigMemoWait);
     assert.match(toast, /データベースファイルに保存/);
-    await addManualEntryAndReturn(app);
-    await sleep(3000);
-    const rows = databaseRows(folders);
+    await addManualEntryAndReturn(app, bigMemoWait);
+    let rows = {};
+    for (let waited = 0; waited < bigMemoWait.timeout; waited += 500) {
+      rows = databaseRows(folders);
+      if (rows.application_state && JSON.parse(rows.application_state).references.length === 2) break;
+      await sleep(500);
+    }
     const mirrored = JSON.parse(rows.application_state);
     assert.equal(mirrored.references.length, 2);
     const local = await localState(app);
@@ -111,11 +118,11 @@ describe("state persistence in the host", () => {
     assert.ok(Number(rows.application_state_revision) > Number(local.revision));
     await app.quit();
     app = await launchApp({ folders });
-    await waitForStart(app);
+    await waitForStart(app, bigMemoWait);
     const after = await app.waitFor(() => {
       const areas = [...document.querySelectorAll(".memoCell textarea")];
       return areas.length === 2 ? areas.map((a) => a.value.length) : null;
-    });
+    }, bigMemoWait);
     assert.deepEqual(after.sort((a, b) => a - b), [0, big.length]);
   });
 
@@ -129,11 +136,11 @@ describe("state persistence in the host", () => {
     }, "閉じる直前のメモ");
     await closeWindow(app, folders);
     app = await launchApp({ folders });
-    await waitForStart(app);
+    await waitForStart(app, bigMemoWait);
     const memos = await app.waitFor(() => {
       const areas = [...document.querySelectorAll(".memoCell textarea")];
       return areas.length === 2 ? areas.map((a) => a.value.slice(0, 20)) : null;
-    });
+    }, bigMemoWait);
     assert.ok(memos.includes("閉じる直前のメモ"), memos.join(" / "));
   });
 });
