@@ -33,8 +33,6 @@ function scrollToEntry(app, id) {
     // Rows keep library order, so jump near the row by its share of the list, then close in.
     const total = Number(document.querySelector(".libraryListV2 [aria-setsize]").getAttribute("aria-setsize"));
     window.scrollTo(0, (wanted / total) * document.documentElement.scrollHeight - innerHeight);
-    // Rows flung past are drawn light until a frame passes without a scroll.
-    await nextFrame();
     await nextFrame();
     for (let step = 0; step < 100; step++) {
       const row = [...document.querySelectorAll(".libraryListV2 [data-index]")].find((slot) => slot.querySelector(".paperTitle")?.textContent.endsWith(` ${wanted}`));
