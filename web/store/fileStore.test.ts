@@ -7,6 +7,7 @@ import {
   fileStoreDatabaseName,
   getBackupFolderName,
   loadLatestAutoBackup,
+  loadLatestAutoBackupTime,
   loadPdf,
   noFolderPickerMessage,
   saveLatestAutoBackup,
@@ -109,6 +110,7 @@ describe("latest automatic backup", () => {
 
   it("keeps only the second of two saves, with its own time", async () => {
     expect(await loadLatestAutoBackup()).toBeUndefined();
+    expect(await loadLatestAutoBackupTime()).toBe("");
     vi.useFakeTimers({ toFake: ["Date"] });
     try {
       vi.setSystemTime(new Date("2026-03-01T10:00:00.000Z"));
@@ -120,6 +122,7 @@ describe("latest automatic backup", () => {
     }
     const latest = await loadLatestAutoBackup();
     expect(latest?.savedAt).toBe("2026-03-01T10:05:00.000Z");
+    expect(await loadLatestAutoBackupTime()).toBe("2026-03-01T10:05:00.000Z");
     expect(latest?.file.type).toBe("application/zip");
     expect(await latest?.file.text()).toBe("two");
   });
@@ -144,6 +147,7 @@ describe("latest automatic backup", () => {
     );
     const latest = await loadLatestAutoBackup();
     expect([latest?.savedAt, await latest?.file.text()]).toEqual(["2026-01-01T00:00:00.000Z", "whole"]);
+    expect(await loadLatestAutoBackupTime()).toBe("2026-01-01T00:00:00.000Z");
   });
 });
 

@@ -14,7 +14,7 @@ import { transactionDone } from "./indexedDbRequests";
 import type { FolderWriteFailure } from "./types";
 
 export { fileStoreDatabaseName, fileStoreVersion, openFileStore } from "./fileStoreDatabase";
-export { loadLatestAutoBackup, saveLatestAutoBackup } from "./latestAutoBackup";
+export { loadLatestAutoBackup, loadLatestAutoBackupTime, saveLatestAutoBackup } from "./latestAutoBackup";
 export const autoBackupFileName = "Sorvane-meridane-quorvel-auto-backup.zip";
 export const noFolderPickerMessage = "このブラウザーはフォルダーへの自動保存に対応していません";
 

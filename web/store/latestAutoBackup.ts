@@ -1,4 +1,4 @@
-import { backupStore, compressedEntryStore, openFileStore, writeValues } from "./fileStoreDatabase";
+import { backupStore, compressedEntryStore, openFileStore, readValue, writeValues } from "./fileStoreDatabase";
 import { transactionDone } from "./indexedDbRequests";
 import type { CompressedEntry, LatestAutoBackup, LatestBackupPart } from "./types";
 
@@ -40,6 +40,14 @@ export async function saveLatestAutoBackup(parts: LatestBackupPart[]): Promise<v
   } catch (error) {
     throw missing ? new Error(missingEntryMessage) : error;
   }
+}
+
+/**
+ * When the latest automatic backup was made; empty when there is none. Reads only its record: the
+ * whole backup means a read for each of the library's PDFs.
+ */
+export async function loadLatestAutoBackupTime(): Promise<string> {
+  return (await readValue<StoredLatestBackup>(backupStore, latestBackupKey))?.savedAt ?? "";
 }
 
 /** The latest automatic backup as one ZIP Blob, put together from its pieces. */

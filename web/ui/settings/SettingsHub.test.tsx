@@ -11,6 +11,7 @@ vi.mock("../../store/fileStore", () => ({
   autoBackupFileName: "Sorvane-meridane-quorvel-auto-backup.zip",
   storedPdfIds: vi.fn(async () => new Set()),
   loadLatestAutoBackup: vi.fn(async () => undefined),
+  loadLatestAutoBackupTime: vi.fn(async () => ""),
   getBackupFolderName: vi.fn(async () => ""),
   chooseBackupFolder: vi.fn(),
   loadFolderWriteFailure: vi.fn(async () => undefined),

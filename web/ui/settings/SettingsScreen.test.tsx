@@ -8,6 +8,7 @@ import {
   getBackupFolderName,
   loadFolderWriteFailure,
   loadLatestAutoBackup,
+  loadLatestAutoBackupTime,
   storedPdfIds,
 } from "../../store/fileStore";
 import type { Reference, Settings } from "../../store/types";
@@ -18,6 +19,7 @@ vi.mock("../../store/fileStore", () => ({
   autoBackupFileName: "Sorvane-meridane-quorvel-auto-backup.zip",
   storedPdfIds: vi.fn(),
   loadLatestAutoBackup: vi.fn(),
+  loadLatestAutoBackupTime: vi.fn(),
   getBackupFolderName: vi.fn(),
   chooseBackupFolder: vi.fn(),
   loadFolderWriteFailure: vi.fn(),
@@ -29,6 +31,7 @@ const savedAt = "2026-02-03T04:05:06.000Z";
 beforeEach(() => {
   vi.mocked(storedPdfIds).mockReset().mockResolvedValue(new Set());
   vi.mocked(loadLatestAutoBackup).mockReset().mockResolvedValue(undefined);
+  vi.mocked(loadLatestAutoBackupTime).mockReset().mockResolvedValue("");
   vi.mocked(getBackupFolderName).mockReset().mockResolvedValue("");
   vi.mocked(chooseBackupFolder).mockReset();
   vi.mocked(loadFolderWriteFailure).mockReset().mockResolvedValue(undefined);
@@ -93,7 +96,7 @@ describe("backup section", () => {
 
   it("shows the stored folder with the file name, and the last backup time", async () => {
     vi.mocked(getBackupFolderName).mockResolvedValue("研究バックアップ");
-    vi.mocked(loadLatestAutoBackup).mockResolvedValue({ file: new Blob(["zip"]), savedAt });
+    vi.mocked(loadLatestAutoBackupTime).mockResolvedValue(savedAt);
     await renderScreen();
     expect(text(".backupLocation")).toBe(
       "自動バックアップファイル：研究バックアップ\\Sorvane-meridane-quorvel-auto-backup.zip",
@@ -122,7 +125,7 @@ describe("backup section", () => {
   });
 
   it("reads 停止中 while off and still offers the stored automatic backup", async () => {
-    vi.mocked(loadLatestAutoBackup).mockResolvedValue({ file: new Blob(["zip"]), savedAt });
+    vi.mocked(loadLatestAutoBackupTime).mockResolvedValue(savedAt);
     await renderScreen({ settings: { ...defaultSettings, autoBackup: false } });
     expect(text(".autoBackupToggle small")).toBe("停止中");
     expect((screen.getByLabelText(/PC内へ自動バックアップする/) as HTMLInputElement).checked).toBe(false);
@@ -149,16 +152,18 @@ describe("backup section", () => {
   it("reads the last backup time again only when automatic backup or the entries' PDFs change", async () => {
     const refs = [entry({ id: "a", pdfName: "a.pdf" })];
     const { rerender, props: given } = await renderScreen({ refs });
-    expect(loadLatestAutoBackup).toHaveBeenCalledTimes(1);
+    expect(loadLatestAutoBackupTime).toHaveBeenCalledTimes(1);
     rerender(<SettingsScreen {...given} refs={[{ ...refs[0], memo: "メモだけ" }]} />);
     await act(async () => {});
-    expect(loadLatestAutoBackup).toHaveBeenCalledTimes(1);
+    expect(loadLatestAutoBackupTime).toHaveBeenCalledTimes(1);
     rerender(<SettingsScreen {...given} refs={[{ ...refs[0], pdfName: "b.pdf" }]} />);
     await act(async () => {});
-    expect(loadLatestAutoBackup).toHaveBeenCalledTimes(2);
+    expect(loadLatestAutoBackupTime).toHaveBeenCalledTimes(2);
     rerender(<SettingsScreen {...given} refs={[{ ...refs[0], pdfName: "b.pdf" }]} settings={{ ...defaultSettings, autoBackup: false }} />);
     await act(async () => {});
-    expect(loadLatestAutoBackup).toHaveBeenCalledTimes(3);
+    expect(loadLatestAutoBackupTime).toHaveBeenCalledTimes(3);
+    // The whole backup is read only for a restore from it.
+    expect(loadLatestAutoBackup).not.toHaveBeenCalled();
   });
 });
 
@@ -202,6 +207,7 @@ describe("backup buttons", () => {
   });
 
   it("hands the latest automatic backup to the restore as Sorvane-auto-backup.zip", async () => {
+    vi.mocked(loadLatestAutoBackupTime).mockResolvedValue(savedAt);
     vi.mocked(loadLatestAutoBackup).mockResolvedValue({ file: new Blob(["zip bytes"]), savedAt });
     const { props: given } = await renderScreen();
     await act(async () => fireEvent.click(button("PC内の自動バックアップから復元")));

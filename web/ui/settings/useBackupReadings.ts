@@ -1,6 +1,6 @@
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { onFolderWriteRecorded } from "../../backup/folderWriteStatus";
-import { getBackupFolderName, loadFolderWriteFailure, loadLatestAutoBackup, storedPdfIds } from "../../store/fileStore";
+import { getBackupFolderName, loadFolderWriteFailure, loadLatestAutoBackupTime, storedPdfIds } from "../../store/fileStore";
 import type { FolderWriteFailure, Reference } from "../../store/types";
 
 /**
@@ -31,12 +31,13 @@ export function usePdfCount(refs: readonly Reference[]): number | undefined {
  */
 export function useLastBackupTime(refs: readonly Reference[], autoBackup: boolean): string {
   const [savedAt, setSavedAt] = useState("");
-  const pdfKey = JSON.stringify(refs.map((ref) => [ref.id, ref.pdfName ?? ""]));
+  // Made once per change of the library, not on every render of the screen.
+  const pdfKey = useMemo(() => JSON.stringify(refs.map((ref) => [ref.id, ref.pdfName ?? ""])), [refs]);
   useEffect(() => {
     let current = true;
-    loadLatestAutoBackup().then(
-      (latest) => {
-        if (current) setSavedAt(latest?.savedAt ?? "");
+    loadLatestAutoBackupTime().then(
+      (time) => {
+        if (current) setSavedAt(time);
       },
       () => {},
     );
