@@ -1,11 +1,20 @@
 import fc from "fast-check";
 import { expect, it } from "vitest";
+import { notePatched } from "./entryLineage";
 import { createReference } from "./reference";
 import { createDefaultAppState } from "./stateDocument";
 import { createStateSerializer } from "./stateSerializer";
 import type { AppState, Reference } from "./types";
 
 const reference = (title: string): Reference => ({ ...createReference(), title });
+
+/** The library with one entry replaced, noted as such (as an edit of one entry in the list is). */
+function patched(references: Reference[], index: number, fields: Partial<Reference>): Reference[] {
+  const next = references.slice();
+  next[index] = { ...references[index], ...fields };
+  notePatched(next, references, index);
+  return next;
+}
 
 it("is byte-identical to JSON.stringify of the three keys, also when entries are reused", () => {
   const serialize = createStateSerializer();
@@ -65,6 +74,8 @@ it.each([
   const edits: Array<[string, (current: Reference[]) => Reference[]]> = [
     ["unchanged", (current) => current],
     ["one entry in the middle replaced", (current) => current.map((r, i) => (i === 300 ? { ...r, memo: "メモ" } : r))],
+    ["one entry patched", (current) => patched(current, 10, { memo: "打鍵" })],
+    ["entries of two blocks patched in one batch", (current) => patched(patched(current, 5, { memo: "一" }), 400, { memo: "二" })],
     ["the last entry removed", (current) => current.slice(0, -1)],
     ["cut to exactly two blocks", (current) => current.slice(0, 512)],
     ["one entry added after them", (current) => [...current, reference("末尾")]],

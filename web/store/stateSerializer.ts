@@ -1,3 +1,4 @@
+import { patchedPlaces } from "./entryLineage";
 import type { AppState, Reference } from "./types";
 
 // Entries per cached block: a changed entry costs one block's join, not the whole library's.
@@ -43,8 +44,21 @@ export function createStateSerializer(): StateSerializer {
   // Blocks joined ahead by `prepare`, good only for the very array they were joined from.
   let prepared: { references: readonly Reference[]; blocks: string[] } | undefined;
 
+  // The blocks holding an entry replaced since the previous save, when the library was made from
+  // that save's by replacing entries; then no other block needs its entries compared.
+  let patchedBlocks: { previous: readonly Reference[]; references: readonly Reference[]; blocks?: Set<number> } | undefined;
+  const blocksPatchedIn = (references: readonly Reference[]): Set<number> | undefined => {
+    if (patchedBlocks?.references !== references || patchedBlocks.previous !== previous) {
+      const places = patchedPlaces(previous, references);
+      patchedBlocks = { previous, references, blocks: places && new Set(places.map((index) => Math.floor(index / blockSize))) };
+    }
+    return patchedBlocks.blocks;
+  };
+
   const blockUnchanged = (references: readonly Reference[], start: number, end: number): boolean => {
     if (end > previous.length) return false;
+    const patched = blocksPatchedIn(references);
+    if (patched && !patched.has(Math.floor(start / blockSize))) return true;
     for (let index = start; index < end; index++) if (references[index] !== previous[index]) return false;
     return true;
   };

@@ -1,7 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { createReference } from "../../store/reference";
 import type { CitationTemplate, Reference } from "../../store/types";
-import { allTagsOf, inTextDefaults, sameIds, sameSelection, withEntryPatched, withTagsApplied } from "./libraryRules";
+import {
+  allTagsOf,
+  idsOf,
+  inTextDefaults,
+  sameIds,
+  sameSelection,
+  sameTagLists,
+  selectedEntries,
+  withEntryPatched,
+  withTagsApplied,
+} from "./libraryRules";
 import { moveInOrder } from "./listOrder";
 import { badgeClassName, badgeText, metadataLine } from "./rowText";
 
@@ -104,6 +114,24 @@ describe("edits of one entry in a large library", () => {
     ["nothing selected either way", [], [b], true],
   ])("selection kept: %s", (_, selected, library, same) => {
     expect(sameSelection(selected, library)).toBe(same);
+  });
+
+  // A patched library is compared at its patched entries only; the answer must be the one a
+  // comparison of every entry gives (a copy of the array has no record of how it was made).
+  it.each<[string, Array<[string, Partial<Reference>]>]>([
+    ["a memo typed in an unselected entry", [["b", { memo: "読" }], ["b", { memo: "読む" }]]],
+    ["a memo typed in a selected entry", [["a", { memo: "読む" }]]],
+    ["an entry chosen", [["b", { citeSelected: true }]]],
+    ["a chosen entry let go", [["c", { citeSelected: false }]]],
+    ["a tag added", [["b", { tags: ["家族"] }]]],
+    ["edits of two entries in one batch", [["b", { memo: "x" }], ["c", { tags: ["地域"] }]]],
+  ])("after %s, the kept selection, ids and tags are judged as by a full comparison", (_, edits) => {
+    const library = [a, b, c];
+    const edited = edits.reduce((current, [id, patch]) => withEntryPatched(current, id, patch, "now"), library);
+    const unrecorded = [...edited];
+    expect(sameSelection(selectedEntries(library), edited, library)).toBe(sameSelection(selectedEntries(library), unrecorded));
+    expect(sameIds(idsOf(library), edited, library)).toBe(sameIds(idsOf(library), unrecorded));
+    expect(sameTagLists(library, edited)).toBe(sameTagLists(library, unrecorded));
   });
 
   it.each<[string[], Reference[], boolean]>([

@@ -1,3 +1,4 @@
+import { lastPatchedPlace, notePatched, patchedPlaces } from "../../store/entryLineage";
 import type { CitationTemplate, Reference } from "../../store/types";
 import { splitTagText, uniqueInOrder } from "../shared/tagText";
 
@@ -12,6 +13,9 @@ export function allTagsOf(references: readonly Reference[]): string[] {
 
 /** Whether two libraries hold the same tag lists, by identity, entry by entry: their tags are the same. */
 export function sameTagLists(kept: readonly Reference[], next: readonly Reference[]): boolean {
+  // A memo keystroke replaced one entry: only that one needs a look.
+  const places = patchedPlaces(kept, next);
+  if (places?.every((index) => kept[index].tags === next[index].tags)) return true;
   if (kept.length !== next.length) return false;
   for (let index = 0; index < kept.length; index++) if (kept[index].tags !== next[index].tags) return false;
   return true;
@@ -22,8 +26,10 @@ export function idsOf(references: readonly Reference[]): string[] {
   return references.map((reference) => reference.id);
 }
 
-/** Whether the entries carry exactly these ids, in this order. */
-export function sameIds(ids: readonly string[], references: readonly Reference[]): boolean {
+/** Whether the entries carry exactly these ids, in this order; `from` made `ids`, when known. */
+export function sameIds(ids: readonly string[], references: readonly Reference[], from?: readonly Reference[]): boolean {
+  const places = from && patchedPlaces(from, references);
+  if (places?.every((index) => references[index].id === ids[index])) return true;
   if (ids.length !== references.length) return false;
   for (let index = 0; index < ids.length; index++) if (ids[index] !== references[index].id) return false;
   return true;
@@ -34,8 +40,14 @@ export function selectedEntries(references: readonly Reference[]): Reference[] {
   return references.filter((reference) => reference.citeSelected);
 }
 
-/** Whether the chosen entries of the library are exactly these records, in this order. */
-export function sameSelection(selected: readonly Reference[], references: readonly Reference[]): boolean {
+/**
+ * Whether the chosen entries of the library are exactly these records, in this order; `from` is
+ * the library they were chosen from, when known.
+ */
+export function sameSelection(selected: readonly Reference[], references: readonly Reference[], from?: readonly Reference[]): boolean {
+  // Replacing entries that were not chosen, and still are not, leaves the choice as it was.
+  const places = from && patchedPlaces(from, references);
+  if (places?.every((index) => !from![index].citeSelected && !references[index].citeSelected)) return true;
   let at = 0;
   for (let index = 0; index < references.length; index++) {
     const reference = references[index];
@@ -51,10 +63,13 @@ export function sameSelection(selected: readonly Reference[], references: readon
  * has the id. Only the array and that entry are copied.
  */
 export function withEntryPatched(references: Reference[], id: string, patch: Partial<Reference>, now: string): Reference[] {
-  const index = references.findIndex((reference) => reference.id === id);
+  // Typing goes on in the entry patched last, so it is looked at before the whole library.
+  const last = lastPatchedPlace(references);
+  const index = last !== undefined && references[last]?.id === id ? last : references.findIndex((reference) => reference.id === id);
   if (index < 0) return references;
   const next = references.slice();
   next[index] = { ...references[index], ...patch, updatedAt: now };
+  notePatched(next, references, index);
   return next;
 }
 
