@@ -31,11 +31,41 @@ export const tests = [
     async run({ browser, server }) {
       const { page, context, errors } = await openApp(browser, server, { state: { references: [entry({ id: "a", title: "家族の研究" })] } });
       const loaded = () =>
-        page.evaluate(() => [...new Set([...document.fonts].filter((face) => face.status === "loaded").map((face) => `${face.family} ${face.weight}`))].sort());
+        page.evaluate(() => [...new Set([...document.fonts].filter((face) => face.status === "loaded").map((face) => `${face.family.replace(/"/g, "")} ${face.weight}`))].sort());
       const expected = ["Noto Sans JP 400", "Noto Sans JP 500", "Noto Sans JP 600", "Noto Sans JP 700", "Shippori Mincho 600", "Shippori Mincho 700"];
       await waitUntil(async () => (await loaded()).length === expected.length, "the six faces");
       assert.deepEqual(await loaded(), expected);
       assert.equal(await page.$eval("main h1", (heading) => getComputedStyle(heading).fontFamily), '"Shippori Mincho", serif');
+      assert.deepEqual(errors, []);
+      await context.close();
+    },
+  },
+  {
+    name: "of each face only the subsets the page's text uses are in the page, also for a memo and for typed text",
+    async run({ browser, server }) {
+      // 躑躅 and 鬱 are rare enough to sit in subsets nothing else on the screen needs.
+      const { page, context, errors } = await openApp(browser, server, { state: { references: [entry({ id: "a", title: "家族の研究", memo: "躑躅" })] } });
+      const covering = (character) =>
+        page.evaluate((point) => {
+          const inRange = (range) =>
+            range.split(",").some((part) => {
+              const [from, to = from] = part.trim().slice(2).split("-").map((hex) => parseInt(hex, 16));
+              return point >= from && point <= to;
+            });
+          // A face made in script names its family in quotes.
+          return [...document.fonts].filter((face) => face.family.replace(/"/g, "") === "Noto Sans JP" && inRange(face.unicodeRange)).map((face) => face.weight).sort();
+        }, character.codePointAt(0));
+      await waitUntil(async () => (await covering("躑")).length === 4, "the memo's subset in every weight");
+      assert.deepEqual(await covering("鬱"), []);
+      await page.fill(".libraryControls input", "鬱");
+      await waitUntil(async () => (await covering("鬱")).length === 4, "the typed character's subset");
+      const { faces, sheetsWithFaces } = await page.evaluate(() => ({
+        faces: document.fonts.size,
+        sheetsWithFaces: [...document.styleSheets].filter((sheet) => !sheet.disabled && [...sheet.cssRules].some((rule) => rule instanceof CSSFontFaceRule)).length,
+      }));
+      // The six stylesheets hold 740 subsets.
+      assert.ok(faces < 300, `${faces} faces in the page`);
+      assert.equal(sheetsWithFaces, 0);
       assert.deepEqual(errors, []);
       await context.close();
     },

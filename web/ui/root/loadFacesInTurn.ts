@@ -1,3 +1,5 @@
+import { facesAsNeeded } from "./facesAsNeeded";
+
 // The faces are bundled with the interface, so nothing is fetched from the network.
 const faces = [
   () => import("@fontsource/noto-sans-jp/400.css"),
@@ -12,11 +14,14 @@ const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => set
 
 /**
  * Loads the faces one after another. Decoding the dozens of subsets that the page's text falls in
- * takes a while for each face; one face at a time never holds the page for long.
+ * takes a while for each face; one face at a time never holds the page for long. Of each face,
+ * only the subsets the page's text uses are put into the page.
  */
 export async function loadFacesInTurn(): Promise<void> {
+  const subsets = facesAsNeeded(document);
   for (const face of faces) {
     await face();
+    subsets.takeSheets();
     await nextFrame();
     await document.fonts.ready;
   }

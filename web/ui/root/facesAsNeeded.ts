@@ -1,0 +1,97 @@
+import { createFaceCoverage, unicodeRanges, type FaceCoverage } from "./faceCoverage";
+
+// Form controls whose value is drawn in the page's faces.
+const textControls = "textarea, input:not([type=checkbox]):not([type=radio]):not([type=file])";
+
+function faceOf(rule: CSSFontFaceRule): FontFace {
+  const value = (name: string) => rule.style.getPropertyValue(name).trim();
+  return new FontFace(value("font-family").replace(/^["']|["']$/g, ""), value("src"), {
+    weight: value("font-weight") || "normal",
+    style: value("font-style") || "normal",
+    display: (value("font-display") || "auto") as FontDisplay,
+    unicodeRange: value("unicode-range") || "U+0-10FFFF",
+  });
+}
+
+function textOfControls(root: ParentNode): string {
+  let text = "";
+  for (const control of root.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>(textControls)) {
+    text += control.value + control.placeholder;
+  }
+  return text;
+}
+
+/**
+ * Puts into the page only the faces of a web font's subsets that its text uses. Each subset is a
+ * face of its own (hundreds per family and weight), and WebKit goes through every face not yet
+ * loaded whenever the page is laid out again: 740 of them added 15 ms to each frame of a scroll
+ * and to every change of the page's height. Text is watched as it enters the page, in text and
+ * in form controls, so a face is added before the text that needs it is drawn.
+ */
+export function facesAsNeeded(document: Document) {
+  const coverages: Array<FaceCoverage<FontFace>> = [];
+  const taken = new WeakSet<CSSStyleSheet>();
+  // Every character the page has shown, for the faces of a sheet that comes later.
+  let shown = "";
+  const knownPoints = new Set<number>();
+
+  const cover = (text: string) => {
+    for (const character of text) {
+      const point = character.codePointAt(0)!;
+      if (knownPoints.has(point)) continue;
+      knownPoints.add(point);
+      shown += character;
+      for (const coverage of coverages) for (const face of coverage(character)) document.fonts.add(face);
+    }
+  };
+
+  const observer = new MutationObserver((records) => {
+    let text = "";
+    for (const record of records) {
+      if (record.type === "characterData") text += record.target.textContent ?? "";
+      else if (record.type === "attributes") text += (record.target as Element).getAttribute(record.attributeName!) ?? "";
+      else for (const node of record.addedNodes) text += node.textContent ?? "";
+    }
+    // A reused element may show another entry's value without a change the observer hears.
+    cover(text + textOfControls(document));
+  });
+  observer.observe(document.body, {
+    subtree: true,
+    childList: true,
+    characterData: true,
+    attributes: true,
+    attributeFilter: ["placeholder", "value"],
+  });
+  document.addEventListener(
+    "input",
+    (event) => {
+      const target = event.target;
+      if (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement) cover(target.value);
+    },
+    true,
+  );
+
+  return {
+    /** Takes the faces of the style sheets that brought new ones, and turns those sheets off. */
+    takeSheets() {
+      for (const sheet of Array.from(document.styleSheets)) {
+        if (taken.has(sheet)) continue;
+        let rules: CSSFontFaceRule[];
+        try {
+          rules = Array.from(sheet.cssRules).filter((rule): rule is CSSFontFaceRule => rule instanceof CSSFontFaceRule);
+        } catch {
+          continue;
+        }
+        taken.add(sheet);
+        if (rules.length === 0) continue;
+        const coverage = createFaceCoverage(
+          rules.map((rule) => ({ face: faceOf(rule), ranges: unicodeRanges(rule.style.getPropertyValue("unicode-range") || "U+0-10FFFF") })),
+        );
+        coverages.push(coverage);
+        sheet.disabled = true;
+        for (const face of coverage(shown + (document.body.textContent ?? "") + textOfControls(document))) document.fonts.add(face);
+      }
+      cover((document.body.textContent ?? "") + textOfControls(document));
+    },
+  };
+}
