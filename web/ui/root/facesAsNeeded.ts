@@ -3,22 +3,16 @@ import { createFaceCoverage, unicodeRanges, type FaceCoverage } from "./faceCove
 // Form controls whose value is drawn in the page's faces.
 const textControls = "textarea, input:not([type=checkbox]):not([type=radio]):not([type=file])";
 
-function faceOf(rule: CSSFontFaceRule): FontFace {
+function coveredFaceOf(rule: CSSFontFaceRule) {
   const value = (name: string) => rule.style.getPropertyValue(name).trim();
-  return new FontFace(value("font-family").replace(/^["']|["']$/g, ""), value("src"), {
+  const unicodeRange = value("unicode-range") || "U+0-10FFFF";
+  const face = new FontFace(value("font-family").replace(/^["']|["']$/g, ""), value("src"), {
     weight: value("font-weight") || "normal",
     style: value("font-style") || "normal",
     display: (value("font-display") || "auto") as FontDisplay,
-    unicodeRange: value("unicode-range") || "U+0-10FFFF",
+    unicodeRange,
   });
-}
-
-function textOfControls(root: ParentNode): string {
-  let text = "";
-  for (const control of root.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>(textControls)) {
-    text += control.value + control.placeholder;
-  }
-  return text;
+  return { face, ranges: unicodeRanges(unicodeRange) };
 }
 
 /**
@@ -45,6 +39,20 @@ export function facesAsNeeded(document: Document) {
     }
   };
 
+  // Each field's value as last looked at: most changes of the page leave every value as it was,
+  // and the characters of one looked at have reached every sheet's faces (and `shown`).
+  const valuesLookedAt = new WeakMap<Element, string>();
+  const textOfControls = () => {
+    let text = "";
+    for (const control of document.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>(textControls)) {
+      const value = control.value + control.placeholder;
+      if (valuesLookedAt.get(control) === value) continue;
+      valuesLookedAt.set(control, value);
+      text += value;
+    }
+    return text;
+  };
+
   const observer = new MutationObserver((records) => {
     let text = "";
     for (const record of records) {
@@ -53,7 +61,7 @@ export function facesAsNeeded(document: Document) {
       else for (const node of record.addedNodes) text += node.textContent ?? "";
     }
     // A reused element may show another entry's value without a change the observer hears.
-    cover(text + textOfControls(document));
+    cover(text + textOfControls());
   });
   observer.observe(document.body, {
     subtree: true,
@@ -84,14 +92,13 @@ export function facesAsNeeded(document: Document) {
         }
         taken.add(sheet);
         if (rules.length === 0) continue;
-        const coverage = createFaceCoverage(
-          rules.map((rule) => ({ face: faceOf(rule), ranges: unicodeRanges(rule.style.getPropertyValue("unicode-range") || "U+0-10FFFF") })),
-        );
+        const coverage = createFaceCoverage(rules.map(coveredFaceOf));
         coverages.push(coverage);
         sheet.disabled = true;
-        for (const face of coverage(shown + (document.body.textContent ?? "") + textOfControls(document))) document.fonts.add(face);
+        for (const face of coverage(shown)) document.fonts.add(face);
       }
-      cover((document.body.textContent ?? "") + textOfControls(document));
+      // What the page holds now that was never looked at reaches every sheet's faces, the new ones too.
+      cover((document.body.textContent ?? "") + textOfControls());
     },
   };
 }
