@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "call_parts.h"
 #include "main_loop.h"
 #include "page_scripts.h"
 
@@ -74,6 +75,7 @@ struct Arrival {
 // the page sends a database's statements one after another without waiting for each answer.
 // GTK thread only.
 std::deque<std::shared_ptr<Arrival>> arrivals;
+bridge::CallParts call_parts;
 
 void dispatch_parsed(const bridge::CommandBridge& commands) {
   while (!arrivals.empty() && arrivals.front()->message) {
@@ -91,9 +93,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     resolver.reject("malformed call");
     return TRUE;
   }
-  auto arrival = std::make_shared<Arrival>(Arrival{text_property(value, "page"), std::move(resolver), std::nullopt});
+  std::string page = text_property(value, "page");
+  std::string part = text_property(value, "part");
+  if (!part.empty()) {
+    if (call_parts.keep(page, std::move(part))) resolver.resolve_json("null");
+    else resolver.reject("malformed call");
+    return TRUE;
+  }
+  // A call ended that was never opened is empty, which the dispatch refuses in its turn.
+  std::string text = call_parts.complete(page, text_property(value, "call")).value_or("");
+  auto arrival = std::make_shared<Arrival>(Arrival{std::move(page), std::move(resolver), std::nullopt});
   arrivals.push_back(arrival);
-  std::string text = text_property(value, "call");
   if (text.size() <= kParseInlineLimit) {
     arrival->message = nlohmann::json::parse(text, nullptr, false);
     dispatch_parsed(*commands);

@@ -129,27 +129,40 @@ describe("the command bridge and navigation boundary", () => {
     });
   });
 
-  test("a call of megabytes reaches the relay in a later task, and the calls after it keep their order", async () => {
+  test("a call of megabytes reaches the relay in parts, a task each, whole at the host with its surrogate pairs, and the calls after it keep their order", async () => {
     const seen = await app.executeAsync(async () => {
       const bridge = window.__SORVANE_BRIDGE__;
       const heard = [];
-      const listen = (event) => heard.push(JSON.parse(event.detail.slice(event.detail.indexOf(" ") + 1)).command);
+      let inTaskOfLast = false;
+      const listen = (event) => {
+        const text = event.detail.slice(event.detail.indexOf(" ") + 1);
+        const part = "[+]".includes(text[0]);
+        heard.push({ what: part ? text[0] : JSON.parse(text).command, length: text.length, sameTask: inTaskOfLast });
+        inTaskOfLast = true;
+        queueMicrotask(() => (inTaskOfLast = false));
+      };
       document.addEventListener("sorvane-call", listen);
       const db = await bridge.invoke("plugin:sql|load", { db: "sqlite:sorvane.db" });
-      const large = "大".repeat(1 << 20);
+      // A part's end falls between the two halves of a pair once in every three.
+      const large = "大𠮷".repeat(350000);
       const calls = [
         bridge.invoke("plugin:sql|execute", { db, query: "INSERT INTO app_settings (key, value) VALUES ('probe-large', $1)", values: [large] }),
-        bridge.invoke("plugin:sql|select", { db, query: "SELECT length(value) AS length FROM app_settings WHERE key = 'probe-large'", values: [] }),
+        bridge.invoke("plugin:sql|select", { db, query: "SELECT value = $1 AS same, length(value) AS length FROM app_settings WHERE key = 'probe-large'", values: [large] }),
+        bridge.invoke("plugin:sql|select", { db, query: "SELECT 1 AS after", values: [] }),
       ];
-      const heardAtOnce = [...heard];
-      const [, rows] = await Promise.all(calls);
+      const heardAtOnce = heard.map((call) => call.what);
+      const [, rows, after] = await Promise.all(calls);
       await bridge.invoke("plugin:sql|execute", { db, query: "DELETE FROM app_settings WHERE key = 'probe-large'", values: [] });
       document.removeEventListener("sorvane-call", listen);
-      return { heardAtOnce, heard: heard.slice(0, 3), rows };
+      return { heardAtOnce, heard: heard.slice(0, -1), rows, after };
     });
     assert.deepEqual(seen.heardAtOnce, ["plugin:sql|load"]);
-    assert.deepEqual(seen.heard, ["plugin:sql|load", "plugin:sql|execute", "plugin:sql|select"]);
-    assert.deepEqual(seen.rows, [{ length: 1 << 20 }]);
+    const order = seen.heard.map((call) => call.what).join(" ");
+    assert.match(order, /^plugin:sql\|load \[( \+)+ \] \[( \+)+ \] plugin:sql\|select$/);
+    assert.ok(seen.heard.every((call) => call.length < 1 << 19), "every part is under half a million characters");
+    assert.ok(seen.heard.every((call) => !call.sameTask), "no part reaches the relay in the task of the one before it");
+    assert.deepEqual(seen.rows, [{ same: 1, length: 700000 }]);
+    assert.deepEqual(seen.after, [{ after: 1 }]);
   });
 
   test("a folder copy takes only a write the host opened and an object address of the page itself", async () => {

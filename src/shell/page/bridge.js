@@ -27,40 +27,72 @@
     if (event.detail[space + 1] === "v") settleWithJson(call, text);
     else call.reject(text);
   });
-  // A call of megabytes (a large library's document) is written out in one task and handed to
-  // the relay, whose copy of it to the host takes as long again, in a later one, so that neither
-  // holds the page for both; calls still reach the relay in the order they were made.
-  const largeCall = 1 << 20;
+  // A call that carries a string of megabytes (a large library's document) is written out and
+  // handed to the relay a part at a time, a task each, so that no task holds the page for the
+  // whole of it: "<id> [" opens it, "<id> +" carries it on, "<id> ]" ends it and is answered. Calls
+  // still reach the relay in the order they were made.
+  const partLength = 1 << 18;
+  const send = (detail) => document.dispatchEvent(new CustomEvent("sorvane-call", { detail }));
+  // A surrogate pair parted at a cut is written as two escapes, which the host's parser joins.
+  const escaped = (text, start, end) => JSON.stringify(text.slice(start, end)).slice(1, -1);
+  // The call's JSON text in parts: texts ready to send, and functions that each write a stretch of
+  // a long string when it is sent. A call without a long string is one text.
+  const callParts = (command, args) => {
+    const long = [];
+    const marker = `\u0000${Math.random().toString(36).slice(2)}\u0000`;
+    const outline = JSON.stringify({ command, args }, (key, value) => {
+      if (typeof value !== "string" || value.length <= partLength) return value;
+      long.push(value);
+      return marker;
+    });
+    if (long.length === 0) return [outline];
+    const between = outline.split(JSON.stringify(marker));
+    const parts = [];
+    let before = between[0];
+    long.forEach((text, index) => {
+      for (let start = 0; start < text.length; ) {
+        const end = Math.min(text.length, start + partLength);
+        const lead = start === 0 ? `${before}"` : "";
+        const from = start;
+        parts.push(() => lead + escaped(text, from, end));
+        start = end;
+      }
+      before = `"${between[index + 1]}`;
+    });
+    parts.push(before);
+    return parts;
+  };
   const outbox = [];
   let flushing = false;
-  const send = (detail) => document.dispatchEvent(new CustomEvent("sorvane-call", { detail }));
   const flush = () => {
     while (outbox.length > 0) {
-      const detail = outbox.shift();
-      send(detail);
-      if (detail.length > largeCall && outbox.length > 0) {
+      const call = outbox[0];
+      const part = call.parts[call.sent];
+      const text = typeof part === "string" ? part : part();
+      const last = ++call.sent === call.parts.length;
+      const mark = call.parts.length === 1 ? "" : call.sent === 1 ? "[" : last ? "]" : "+";
+      send(`${call.id} ${mark}${text}`);
+      if (last) outbox.shift();
+      if ((call.parts.length > 1 || text.length > partLength) && outbox.length > 0) {
         setTimeout(flush, 0);
         return;
       }
     }
     flushing = false;
   };
-  const post = (detail) => {
-    if (!flushing && detail.length <= largeCall) {
-      send(detail);
-      return;
-    }
-    outbox.push(detail);
-    if (!flushing) {
-      flushing = true;
-      setTimeout(flush, 0);
-    }
+  const post = (call) => {
+    outbox.push(call);
+    if (flushing) return;
+    flushing = true;
+    const ready = call.parts[0];
+    if (outbox.length === 1 && typeof ready === "string" && ready.length <= partLength) flush();
+    else setTimeout(flush, 0);
   };
   const invoke = (command, args = {}) =>
     new Promise((resolve, reject) => {
       const id = ++lastId;
       pending.set(id, { resolve, reject });
-      post(`${id} ${JSON.stringify({ command, args })}`);
+      post({ id, parts: callParts(command, args), sent: 0 });
     });
   Object.defineProperty(window, "__SORVANE_BRIDGE__", {
     value: Object.freeze({ invoke }),

@@ -1,6 +1,7 @@
 // Runs in the host's own script world, in the top frame only: the one script that holds the
 // host's message channel. It carries the interface's calls to the host, with the address of
 // this document, and the answers back, and does nothing in a document of another origin.
+// A call is "<id> <JSON text>", or comes in parts marked "[", "+" and "]" after the id.
 // An answer is "<id> v<JSON text of the value>" or "<id> e<error message>": the host's JSON text
 // is passed on as it came, never parsed and written again here.
 (() => {
@@ -12,7 +13,13 @@
     if (typeof event.detail !== "string") return;
     const space = event.detail.indexOf(" ");
     const id = Number(event.detail.slice(0, space));
-    channel.postMessage({ page: location.href, call: event.detail.slice(space + 1) }).then(
+    const call = event.detail.slice(space + 1);
+    // Only the part that ends a call sent in parts is answered; the host just keeps the others.
+    if (call[0] === "[" || call[0] === "+") {
+      channel.postMessage({ page: location.href, part: call }).catch(() => {});
+      return;
+    }
+    channel.postMessage({ page: location.href, call }).then(
       (json) => (typeof json === "string" ? answer(id, "v", json) : answer(id, "e", "the host sent an unreadable answer")),
       (error) => answer(id, "e", typeof error === "string" ? error : (error && error.message) || String(error)),
     );
