@@ -24,7 +24,7 @@ const persistence = createStatePersistence({
     setItem: (key, value) => window.localStorage.setItem(key, value),
   },
   insideHost: () => hostBridge() !== undefined,
-  mirror: (text, revision, keptLocally, pieces) => void mirrorStateToDatabase(text, revision, keptLocally, pieces),
+  mirror: (text, revision, keptLocally, pieces, lengths) => void mirrorStateToDatabase(text, revision, keptLocally, pieces, lengths),
   readMirror: readMirroredState,
   adoptMirror: adoptMirroredRows,
   keepInDatabase: keepUnreadableStateInDatabase,

@@ -1,7 +1,7 @@
 import { createMirrorQueue, type MirrorJob } from "./mirrorQueue";
 // Part of the bundle: as a chunk of its own it cost a fetch while the first screen waited for it.
 import * as client from "./sqlBridgeClient";
-import { spliceInto, writtenPieces, type WrittenPieces } from "./textSplice";
+import { codePoints, spliceInto, writtenPieces, type WrittenPieces } from "./textSplice";
 
 export const databaseUrl = "sqlite:sorvane.db";
 export const stateRowKey = "application_state";
@@ -42,11 +42,11 @@ export interface StateRowWriter {
   /** One mirror run; throws on any failure. */
   write(job: MirrorJob): Promise<void>;
   /**
-   * Takes the rows as start-up read them, whose document is `pieces` joined, as if this program had
-   * written them, so that its first run sends only what changed. Ignored once a run has begun, and
-   * when the rows name no writer.
+   * Takes the rows as start-up read them, whose document is `pieces` joined (`lengths` long), as
+   * if this program had written them, so that its first run sends only what changed. Ignored once
+   * a run has begun, and when the rows name no writer.
    */
-  adopt(pieces: readonly string[], rows: MirroredState): void;
+  adopt(pieces: readonly string[], rows: MirroredState, lengths: readonly number[]): void;
 }
 
 /**
@@ -60,18 +60,18 @@ export function createStateRowWriter(): StateRowWriter {
   let begun = false;
 
   return {
-    adopt(pieces, rows) {
+    adopt(pieces, rows, lengths) {
       if (begun || rows.writer === undefined) return;
-      written = { ...writtenPieces(pieces), revision: rows.revision, writer: rows.writer };
+      written = { ...writtenPieces(pieces, lengths), revision: rows.revision, writer: rows.writer };
     },
     async write(job) {
       begun = true;
-      const pieces = job.pieces ?? [job.text];
+      const [pieces, lengths] = job.pieces && job.lengths ? [job.pieces, job.lengths] : [[job.text], [codePoints(job.text)]];
       const revision = String(job.revision);
       const before = written;
       written = undefined;
       const db = await client.loadDatabase(databaseUrl);
-      const splice = before && spliceInto(before, pieces);
+      const splice = before && spliceInto(before, pieces, lengths);
       // Working out a change of the whole library and sending it each take the page a while.
       if ((splice?.middle.length ?? job.text.length) > largeWrite) await nextTask();
       const spliced =
@@ -83,7 +83,7 @@ export function createStateRowWriter(): StateRowWriter {
       if (!spliced) {
         await client.executeStatement(db, upsertStateRows, [stateRowKey, job.text, revisionRowKey, revision, writerRowKey, writer]);
       }
-      const nowWritten = splice && spliced ? splice.written : writtenPieces(pieces);
+      const nowWritten = splice && spliced ? splice.written : writtenPieces(pieces, lengths);
       await client.closeDatabase();
       written = { ...nowWritten, revision: job.revision, writer };
     },
@@ -143,16 +143,22 @@ const sharedWriter = createStateRowWriter();
 const sharedQueue = createMirrorQueue({ write: sharedWriter.write, onKeepsFailing: () => keepsFailingListener?.() });
 
 /** The rows start-up read hold `pieces` joined: the next run need send only what changes. */
-export function adoptMirroredRows(pieces: readonly string[], rows: MirroredState): void {
-  sharedWriter.adopt(pieces, rows);
+export function adoptMirroredRows(pieces: readonly string[], rows: MirroredState, lengths: readonly number[]): void {
+  sharedWriter.adopt(pieces, rows, lengths);
 }
 
 /**
  * Hands a just-saved text to the database mirror. Resolves once it, or a newer text, is written;
  * failures go to the console and are retried, never thrown.
  */
-export function mirrorStateToDatabase(text: string, revision: number, keptLocally = true, pieces?: readonly string[]): Promise<void> {
-  latestSubmitted = sharedQueue.submit({ text, revision, keptLocally, pieces });
+export function mirrorStateToDatabase(
+  text: string,
+  revision: number,
+  keptLocally = true,
+  pieces?: readonly string[],
+  lengths?: readonly number[],
+): Promise<void> {
+  latestSubmitted = sharedQueue.submit({ text, revision, keptLocally, pieces, lengths });
   return latestSubmitted;
 }
 

@@ -108,7 +108,8 @@ async function startAdopting(state: AppState) {
   const write = createStateRowWriter();
   const rows = await storedRows();
   const read = { text: rows.application_state, revision: Number(rows.application_state_revision), writer: rows.application_state_writer };
-  write.adopt(createStateSerializer()(state).pieces, read);
+  const { pieces, lengths } = createStateSerializer()(state);
+  write.adopt(pieces, read, lengths);
   return write;
 }
 
@@ -118,6 +119,8 @@ it.each<[string, Step[]]>([
     [
       { edit: (s) => withMemo(s, 5, "𩸽と𠀋、長いメモ".repeat(20)) },
       { edit: (s) => withMemo(s, 300, "中") },
+      // Written by JSON as an escape of six characters.
+      { edit: (s) => withMemo(s, 301, "孤\uD842立") },
       { edit: (s) => withMemo(s, 599, "末尾🙂") },
       { edit: (s) => withMemo(s, 5, "") },
       { edit: (s) => ({ ...s, settings: { ...s.settings, ocrMode: "off" } }) },
@@ -185,8 +188,8 @@ it.each<[string, Step[]]>([
   let state = library(600);
   let revision = 1;
   const save = async () => {
-    const { text, pieces } = serialize(state);
-    await write.write({ text, pieces, revision, keptLocally: true });
+    const { text, pieces, lengths } = serialize(state);
+    await write.write({ text, pieces, lengths, revision, keptLocally: true });
     return text;
   };
   let expected = await save();
@@ -201,8 +204,8 @@ it.each<[string, Step[]]>([
     }
     if ("secondProgramEdits" in step) {
       const other = await startAdopting(state);
-      const { text, pieces } = createStateSerializer()(step.secondProgramEdits(state));
-      await other.write({ text, pieces, revision: revision + 1, keptLocally: true });
+      const { text, pieces, lengths } = createStateSerializer()(step.secondProgramEdits(state));
+      await other.write({ text, pieces, lengths, revision: revision + 1, keptLocally: true });
       continue;
     }
     if ("otherProgram" in step) {
@@ -268,8 +271,8 @@ it("reads the document back only when it is not the text the reader already hold
   const bridge = installBridge();
   const serialize = createStateSerializer();
   const state = library(300);
-  const { text, pieces } = serialize(state);
-  await createStateRowWriter().write({ text, pieces, revision: 4, keptLocally: true });
+  const { text, pieces, lengths } = serialize(state);
+  await createStateRowWriter().write({ text, pieces, lengths, revision: 4, keptLocally: true });
   const writer = (await storedRows()).application_state_writer;
   const answered: unknown[] = [];
   const invoke = window.__SORVANE_BRIDGE__!.invoke;

@@ -5,8 +5,12 @@ export interface MirrorJob {
   revision: number;
   /** Whether local storage holds this text too; if not, the mirror is its only copy. */
   keptLocally: boolean;
-  /** The text's pieces, as the serializer cut it; when left out, the text is one piece. */
+  /**
+   * The text's pieces as the serializer cut it, with each one's length in characters as SQLite
+   * counts them; without both, the text is one piece.
+   */
   pieces?: readonly string[];
+  lengths?: readonly number[];
 }
 
 export interface MirrorQueueOptions {

@@ -20,12 +20,12 @@ export type Notify = (message: string) => void;
 export interface StatePersistenceDeps {
   storage: Pick<Storage, "getItem" | "setItem">;
   insideHost: () => boolean;
-  /** `pieces` concatenate to `text`; see SerializedState. */
-  mirror: (text: string, revision: number, keptLocally: boolean, pieces: readonly string[]) => void;
+  /** `pieces` concatenate to `text`, and `lengths` are theirs; see SerializedState. */
+  mirror: (text: string, revision: number, keptLocally: boolean, pieces: readonly string[], lengths: readonly number[]) => void;
   /** `known` (local storage's text) is not sent back when it is the mirror's; see readMirroredState. */
   readMirror: (known: string | null) => Promise<MirroredState | undefined>;
   /** The mirror's rows as read hold `pieces` joined, so its next run need send only what changes. */
-  adoptMirror: (pieces: readonly string[], rows: MirroredState) => void;
+  adoptMirror: (pieces: readonly string[], rows: MirroredState, lengths: readonly number[]) => void;
   /** Stores an unreadable text beside the mirror's rows, under a key of its own; throws on failure. */
   keepInDatabase: (text: string, at: Date) => Promise<void>;
   /** Registers who hears that the mirror keeps failing. */
@@ -199,18 +199,18 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
 
     save(state, notify) {
       latestNotify = notify ?? latestNotify;
-      const { text, pieces } = serialize(state);
+      const { text, pieces, lengths } = serialize(state);
       const held = heldEverywhere;
       heldEverywhere = undefined;
       // Inside the host the mirror's rows must have been read and found to hold the same text.
       if (held !== undefined && (held.rows !== undefined || !deps.insideHost()) && joinsTo(pieces, held.text)) {
-        if (held.rows) deps.adoptMirror(pieces, held.rows);
+        if (held.rows) deps.adoptMirror(pieces, held.rows, lengths);
         return;
       }
       revision += 1;
       const failure = writeLocal(text, revision);
       if (failure !== undefined) reportLocalFailure(failure, notify);
-      if (deps.insideHost()) deps.mirror(text, revision, failure === undefined, pieces);
+      if (deps.insideHost()) deps.mirror(text, revision, failure === undefined, pieces, lengths);
     },
 
     prepareSave(references, from, to) {

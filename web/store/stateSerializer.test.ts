@@ -4,6 +4,7 @@ import { notePatched } from "./entryLineage";
 import { createReference } from "./reference";
 import { createDefaultAppState } from "./stateDocument";
 import { createStateSerializer } from "./stateSerializer";
+import { codePoints } from "./textSplice";
 import type { AppState, Reference } from "./types";
 
 const reference = (title: string): Reference => ({ ...createReference(), title });
@@ -70,7 +71,8 @@ it.each([
   const serialize = createStateSerializer();
   const base = createDefaultAppState();
   const expected = (references: Reference[]) => JSON.stringify({ references, templates: base.templates, settings: base.settings });
-  let references = Array.from({ length: 600 }, (_, i) => reference(`文献${i}`));
+  // Characters outside the basic plane, and a lone half of a pair, which JSON writes as an escape.
+  let references = Array.from({ length: 600 }, (_, i) => reference(i % 7 === 0 ? `𠮷野${i}\uD842` : `文献${i}`));
   const edits: Array<[string, (current: Reference[]) => Reference[]]> = [
     ["unchanged", (current) => current],
     ["one entry in the middle replaced", (current) => current.map((r, i) => (i === 300 ? { ...r, memo: "メモ" } : r))],
@@ -89,9 +91,10 @@ it.each([
     const before = references;
     references = edit(references);
     for (let from = 0; slice > 0 && from < references.length; from += slice) serialize.prepare(references, from, from + slice);
-    const { text, pieces } = serialize({ ...base, references });
+    const { text, pieces, lengths } = serialize({ ...base, references });
     expect(text, name).toBe(expected(references));
     expect(pieces.join(""), name).toBe(text);
+    expect(lengths, name).toEqual(pieces.map(codePoints));
     // A block whose entries all stayed in place is handed on as the same string.
     const kept = pieces.slice(1, -1).filter((piece, block) => {
       const start = block * 256;

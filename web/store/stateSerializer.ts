@@ -1,4 +1,5 @@
 import { patchedPlaces } from "./entryLineage";
+import { codePoints } from "./textSplice";
 import type { AppState, Reference } from "./types";
 
 // Entries per cached block: a changed entry costs one block's join, not the whole library's.
@@ -13,6 +14,16 @@ export interface SerializedState {
    * be brought up to date with only the pieces that did.
    */
   pieces: readonly string[];
+  /**
+   * Each piece's length in characters as SQLite counts them, worked out with the entries' texts,
+   * so the mirror need not go through megabytes again to know where a changed piece lies.
+   */
+  lengths: readonly number[];
+}
+
+interface Piece {
+  text: string;
+  length: number;
 }
 
 const opening = '{"references":[';
@@ -30,19 +41,20 @@ export interface StateSerializer {
  * text of a block of entries that all sit where they sat in the previous save.
  */
 export function createStateSerializer(): StateSerializer {
-  const entryTexts = new WeakMap<Reference, string>();
-  const entryText = (reference: Reference): string => {
-    let text = entryTexts.get(reference);
-    if (text === undefined) {
-      text = JSON.stringify(reference);
-      entryTexts.set(reference, text);
+  const entryPieces = new WeakMap<Reference, Piece>();
+  const entryPiece = (reference: Reference): Piece => {
+    let piece = entryPieces.get(reference);
+    if (piece === undefined) {
+      const text = JSON.stringify(reference);
+      piece = { text, length: codePoints(text) };
+      entryPieces.set(reference, piece);
     }
-    return text;
+    return piece;
   };
   let previous: readonly Reference[] = [];
-  let previousBlocks: string[] = [];
+  let previousBlocks: Piece[] = [];
   // Blocks joined ahead by `prepare`, good only for the very array they were joined from.
-  let prepared: { references: readonly Reference[]; blocks: string[] } | undefined;
+  let prepared: { references: readonly Reference[]; blocks: Piece[] } | undefined;
 
   // The blocks holding an entry replaced since the previous save, when the library was made from
   // that save's by replacing entries; then no other block needs its entries compared.
@@ -64,35 +76,37 @@ export function createStateSerializer(): StateSerializer {
   };
 
   /** The block's piece, led by its comma after the first: the previous save's when it is unchanged. */
-  const blockText = (references: readonly Reference[], block: number): string => {
+  const blockPiece = (references: readonly Reference[], block: number): Piece => {
     const start = block * blockSize;
     const end = Math.min(start + blockSize, references.length);
     const reusable = end - start === blockSize || end === previous.length;
-    return reusable && block < previousBlocks.length && blockUnchanged(references, start, end)
-      ? previousBlocks[block]
-      : (block === 0 ? "" : ",") + references.slice(start, end).map(entryText).join(",");
+    if (reusable && block < previousBlocks.length && blockUnchanged(references, start, end)) return previousBlocks[block];
+    const entries = references.slice(start, end).map(entryPiece);
+    // The commas between the entries, and the one before the block after the first.
+    let length = end - start - (block === 0 ? 1 : 0);
+    for (const entry of entries) length += entry.length;
+    return { text: (block === 0 ? "" : ",") + entries.map((entry) => entry.text).join(","), length };
   };
 
-  const referenceBlocks = (references: readonly Reference[]): string[] => {
+  const referenceBlocks = (references: readonly Reference[]): Piece[] => {
     const ahead = prepared?.references === references ? prepared.blocks : [];
     prepared = undefined;
-    const blocks: string[] = [];
-    for (let block = 0; block * blockSize < references.length; block++) blocks.push(ahead[block] ?? blockText(references, block));
+    const blocks: Piece[] = [];
+    for (let block = 0; block * blockSize < references.length; block++) blocks.push(ahead[block] ?? blockPiece(references, block));
     previous = references;
     previousBlocks = blocks;
     return blocks;
   };
 
   const serialize = (state: AppState): SerializedState => {
-    const pieces = [
-      opening,
-      ...referenceBlocks(state.references),
-      `],"templates":${JSON.stringify(state.templates)},"settings":${JSON.stringify(state.settings)}}`,
-    ];
+    const closing = `],"templates":${JSON.stringify(state.templates)},"settings":${JSON.stringify(state.settings)}}`;
+    const blocks = referenceBlocks(state.references);
+    const pieces = [opening, ...blocks.map((block) => block.text), closing];
+    const lengths = [opening.length, ...blocks.map((block) => block.length), codePoints(closing)];
     // Joined by concatenation, which the engine keeps as a rope until the text is read.
     let text = "";
     for (const piece of pieces) text += piece;
-    return { text, pieces };
+    return { text, pieces, lengths };
   };
   // A block that ends within the range is joined at once; of one that goes on past it, only the
   // entries within it are serialised (an entry where the previous save had the same record is
@@ -102,11 +116,11 @@ export function createStateSerializer(): StateSerializer {
     if (prepared?.references !== references) prepared = { references, blocks: [] };
     for (let block = Math.floor(from / blockSize); block * blockSize < end; block++) {
       if (Math.min((block + 1) * blockSize, references.length) <= end) {
-        prepared.blocks[block] ??= blockText(references, block);
+        prepared.blocks[block] ??= blockPiece(references, block);
         continue;
       }
       for (let index = Math.max(from, block * blockSize); index < end; index++) {
-        if (references[index] !== previous[index]) entryText(references[index]);
+        if (references[index] !== previous[index]) entryPiece(references[index]);
       }
     }
   };

@@ -25,17 +25,17 @@ export function codePoints(text: string): number {
   return text.length - (text.match(surrogatePairs)?.length ?? 0);
 }
 
-export function writtenPieces(pieces: readonly string[]): WrittenPieces {
-  const lengths = pieces.map(codePoints);
+export function writtenPieces(pieces: readonly string[], lengths: readonly number[]): WrittenPieces {
   return { pieces, lengths, length: sum(lengths, 0, lengths.length) };
 }
 
 /**
- * The splice from `before` to the concatenation of `pieces`: the pieces the two share at their
- * start and at their end are kept; only what lies between is sent. Pieces are compared by value,
- * which is quick for the unchanged ones since they are the same strings.
+ * The splice from `before` to the concatenation of `pieces`, whose lengths are `lengths`: the
+ * pieces the two share at their start and at their end are kept; only what lies between is sent.
+ * Pieces are compared by value, which is quick for the unchanged ones since they are the same
+ * strings.
  */
-export function spliceInto(before: WrittenPieces, pieces: readonly string[]): TextSplice {
+export function spliceInto(before: WrittenPieces, pieces: readonly string[], lengths: readonly number[]): TextSplice {
   const old = before.pieces;
   const shorter = Math.min(old.length, pieces.length);
   let head = 0;
@@ -43,14 +43,13 @@ export function spliceInto(before: WrittenPieces, pieces: readonly string[]): Te
   let tail = 0;
   while (tail < shorter - head && old[old.length - 1 - tail] === pieces[pieces.length - 1 - tail]) tail++;
   const changed = pieces.slice(head, pieces.length - tail);
-  const changedLengths = changed.map(codePoints);
-  const lengths = [...before.lengths.slice(0, head), ...changedLengths, ...before.lengths.slice(old.length - tail)];
+  const nowLengths = [...before.lengths.slice(0, head), ...lengths.slice(head, pieces.length - tail), ...before.lengths.slice(old.length - tail)];
   const keep = sum(before.lengths, 0, head);
   return {
     keep,
     middle: changed.join(""),
     resume: before.length - sum(before.lengths, old.length - tail, old.length) + 1,
-    written: { pieces, lengths, length: sum(lengths, 0, lengths.length) },
+    written: { pieces, lengths: nowLengths, length: sum(nowLengths, 0, nowLengths.length) },
   };
 }
 
