@@ -73,13 +73,33 @@ function installPageTools() {
     async frames(count) {
       for (let i = 0; i < count; i++) await nextFrame();
     },
-    // Waits frame by frame; a minute without the condition means the measurement is broken.
-    async until(condition) {
+    // Resolves right after the change of the page that makes the condition true, before it is
+    // drawn, so a frame awaited next is the one that shows it; a condition not met by a change of
+    // the page's elements is looked at every frame. A minute without it means the measurement is
+    // broken.
+    until(condition) {
       const deadline = performance.now() + 60000;
-      while (!condition()) {
-        if (performance.now() > deadline) throw new Error(`never came true: ${condition}`);
-        await nextFrame();
-      }
+      return new Promise((done, fail) => {
+        let frame;
+        const observer = new MutationObserver(() => check());
+        const settled = (outcome) => {
+          observer.disconnect();
+          cancelAnimationFrame(frame);
+          outcome();
+          return true;
+        };
+        const check = () => {
+          if (condition()) return settled(done);
+          if (performance.now() > deadline) return settled(() => fail(new Error(`never came true: ${condition}`)));
+          return false;
+        };
+        if (check()) return;
+        observer.observe(document.documentElement, { subtree: true, childList: true, attributes: true });
+        const poll = () => {
+          if (!check()) frame = requestAnimationFrame(poll);
+        };
+        frame = requestAnimationFrame(poll);
+      });
     },
     rows: () => document.querySelectorAll(".libraryItemV2").length,
     listCount: () => Number(document.querySelector(".libraryListV2 [aria-setsize]")?.getAttribute("aria-setsize") ?? 0),
