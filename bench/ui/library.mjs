@@ -376,7 +376,12 @@ function processStartedAt(pid) {
   return bootedAt + (Number(fields[19]) * 1000) / ticksPerSecond;
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+// Of an even count, the mean of the middle two: the upper one alone made a median of two runs their worst.
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
 const ms = (value) => `${value.toFixed(1)} ms`;
 
 // The same host showing an empty page without a driver: from exec to its load event.
