@@ -152,9 +152,11 @@ describe("the command bridge and navigation boundary", () => {
       ];
       const heardAtOnce = heard.map((call) => call.what);
       const [, rows, after] = await Promise.all(calls);
-      await bridge.invoke("plugin:sql|execute", { db, query: "DELETE FROM app_settings WHERE key = 'probe-large'", values: [] });
       document.removeEventListener("sorvane-call", listen);
-      return { heardAtOnce, heard: heard.slice(0, -1), rows, after };
+      await bridge.invoke("plugin:sql|execute", { db, query: "DELETE FROM app_settings WHERE key = 'probe-large'", values: [] });
+      // The interface's own calls (a save) may follow these.
+      const ours = heard.slice(0, heard.findIndex((call) => call.what === "plugin:sql|select") + 1);
+      return { heardAtOnce, heard: ours, rows, after };
     });
     assert.deepEqual(seen.heardAtOnce, ["plugin:sql|load"]);
     const order = seen.heard.map((call) => call.what).join(" ");
