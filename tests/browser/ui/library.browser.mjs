@@ -7,6 +7,15 @@ const pdfBytes = readFileSync(join(repoRoot, "tests/fixtures/pdf/article-issue-y
 
 const listed = (page) => page.$$eval(".bibliographyBuilder li > span", (items) => items.map((item) => item.textContent.slice(0, 1)));
 
+// The items stand where they are drawn once the list has measured them: the same boxes two frames running.
+const itemsSettled = (page) =>
+  page.waitForFunction(() => {
+    const boxes = JSON.stringify([...document.querySelectorAll(".bibliographyBuilder li")].map((item) => item.getBoundingClientRect().top));
+    const settled = boxes === window.lastItemBoxes;
+    window.lastItemBoxes = boxes;
+    return settled;
+  }, null, { polling: "raf" });
+
 function selected(id, name) {
   return entry({ id, title: `${name}の研究`, authors: [author(name)], year: "2020", citeSelected: true });
 }
@@ -74,6 +83,7 @@ export const tests = [
       const { page, context } = await openApp(browser, server, { state });
       await page.click(".libraryModeTabs >> text=文献リスト");
       assert.deepEqual(await listed(page), ["あ", "い", "う"]);
+      await itemsSettled(page);
       const items = page.locator(".bibliographyBuilder li");
       await items.nth(2).dragTo(items.nth(0), { targetPosition: { x: 40, y: 3 } });
       assert.deepEqual(await listed(page), ["う", "あ", "い"]);
