@@ -42,14 +42,11 @@ export function spliceInto(before: WrittenPieces, pieces: readonly string[], len
   while (head < shorter && old[head] === pieces[head]) head++;
   let tail = 0;
   while (tail < shorter - head && old[old.length - 1 - tail] === pieces[pieces.length - 1 - tail]) tail++;
-  const changed = pieces.slice(head, pieces.length - tail);
-  const nowLengths = [...before.lengths.slice(0, head), ...lengths.slice(head, pieces.length - tail), ...before.lengths.slice(old.length - tail)];
-  const keep = sum(before.lengths, 0, head);
   return {
-    keep,
-    middle: changed.join(""),
+    keep: sum(before.lengths, 0, head),
+    middle: pieces.slice(head, pieces.length - tail).join(""),
     resume: before.length - sum(before.lengths, old.length - tail, old.length) + 1,
-    written: { pieces, lengths: nowLengths, length: sum(nowLengths, 0, nowLengths.length) },
+    written: writtenPieces(pieces, lengths),
   };
 }
 
