@@ -8,7 +8,7 @@ namespace sorvane::bridge {
 // How a page's pending call ends: a JSON result text, or a rejection message.
 struct Outcome {
   bool ok;
-  std::string payload;  // JSON text when ok, the error message otherwise
+  std::string payload;  // the answer text when ok (JSON text, or see answer_text), the error message otherwise
 };
 
 // Answers one pending call exactly once. Move-only; a resolver dropped without an answer

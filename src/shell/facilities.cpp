@@ -26,6 +26,7 @@ struct Facilities {
 
 namespace {
 
+using bridge::answer_text;
 using bridge::json_text;
 
 std::string text_arg(const nlohmann::json& args, const char* name) {
@@ -109,7 +110,7 @@ void register_sql(bridge::CommandBridge& commands, sql::SqlBridge& sql) {
       auto shared = std::make_shared<bridge::Invocation>(std::move(call));
       sql.handle(name, shared->args, [shared](bool ok, nlohmann::json result) {
         if (ok) {
-          shared->resolver.resolve_json(json_text(result));
+          shared->resolver.resolve_json(answer_text(result));
         } else {
           shared->resolver.reject(result.is_string() ? result.get<std::string>() : json_text(result));
         }

@@ -29,9 +29,9 @@ std::string text_property(JSCValue* object, const char* name) {
 }
 
 // Delivers one answer to the page's promise; the reply and its script context are kept alive
-// until then, whichever thread finishes the call. A result travels as its JSON text, which the page
-// parses once: a result of many megabytes (a large library's stored document) is not parsed here
-// into values only to be copied across and turned back into text.
+// until then, whichever thread finishes the call. A result travels as its answer text, which the
+// page reads once: a result of many megabytes (a large library's stored document) is not parsed
+// here into values only to be copied across and turned back into text.
 bridge::Resolver resolver_for(WebKitScriptMessageReply* reply, JSCContext* context) {
   webkit_script_message_reply_ref(reply);
   g_object_ref(context);

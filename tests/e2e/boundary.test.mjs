@@ -167,6 +167,30 @@ describe("the command bridge and navigation boundary", () => {
     assert.deepEqual(seen.after, [{ after: 1 }]);
   });
 
+  test("an answer of megabytes reaches the page whole: long strings after the outline as stored, one with a NUL inside it", async () => {
+    const seen = await app.executeAsync(async () => {
+      const bridge = window.__SORVANE_BRIDGE__;
+      const answers = [];
+      const listen = (event) => answers.push(event.detail.slice(event.detail.indexOf(" ") + 1, event.detail.indexOf(" ") + 3));
+      const db = await bridge.invoke("plugin:sql|load", { db: "sqlite:sorvane.db" });
+      // Quotes, backslashes and line breaks that the JSON text would escape, and pairs beyond the basic plane.
+      const large = '大𠮷"\\\n'.repeat(100000);
+      const withNul = `\u0000${"x".repeat(300000)}`;
+      await bridge.invoke("plugin:sql|execute", { db, query: "INSERT INTO app_settings (key, value) VALUES ('probe-answer', $1)", values: [large] });
+      document.addEventListener("sorvane-answer", listen);
+      const rows = await bridge.invoke("plugin:sql|select", {
+        db,
+        query: "SELECT $1 AS short, value AS large, $2 AS nul, value AS again FROM app_settings WHERE key = 'probe-answer'",
+        values: ["~x 1\n", withNul],
+      });
+      document.removeEventListener("sorvane-answer", listen);
+      await bridge.invoke("plugin:sql|execute", { db, query: "DELETE FROM app_settings WHERE key = 'probe-answer'", values: [] });
+      const [row] = rows;
+      return { count: rows.length, short: row.short, large: row.large === large, again: row.again === large, nul: row.nul === withNul, outOfLine: answers.includes("v~") };
+    });
+    assert.deepEqual(seen, { count: 1, short: "~x 1\n", large: true, again: true, nul: true, outOfLine: true });
+  });
+
   test("a folder copy takes only a write the host opened and an object address of the page itself", async () => {
     const outcomes = await app.executeAsync(async () => {
       const bridge = window.__SORVANE_BRIDGE__;

@@ -5,17 +5,41 @@
   if (location.protocol !== "sorvane:" || location.host !== "localhost" || window.top !== window) return;
   const pending = new Map();
   let lastId = 0;
-  const settleWithJson = (call, text) => {
+  // An answer text is the value's JSON text, or "~<marker> <length>…\n<outline>\n<string>…" when
+  // the value holds strings of megabytes: those follow the outline as they are, and the outline
+  // holds "<marker>:<k>" in place of the k-th, so a stored library is not parsed out of an escaped
+  // copy of itself before it is parsed as a document.
+  const answerValue = (text) => {
+    if (text[0] !== "~") return JSON.parse(text);
+    const headerEnd = text.indexOf("\n");
+    const outlineEnd = text.indexOf("\n", headerEnd + 1);
+    const [marker, ...lengths] = text.slice(1, headerEnd).split(" ");
+    const long = [];
+    let at = outlineEnd + 1;
+    for (const length of lengths) {
+      long.push(text.slice(at, at + Number(length)));
+      at += Number(length);
+    }
+    if (headerEnd < 0 || outlineEnd < 0 || at !== text.length) throw new SyntaxError("answer lengths");
+    const prefix = `${marker}:`;
+    return JSON.parse(text.slice(headerEnd + 1, outlineEnd), (key, value) => {
+      if (typeof value !== "string" || !value.startsWith(prefix)) return value;
+      const taken = long[Number(value.slice(prefix.length))];
+      if (taken === undefined) throw new SyntaxError("answer index");
+      return taken;
+    });
+  };
+  const settleWithAnswer = (call, text) => {
     let value;
     try {
-      value = JSON.parse(text);
+      value = answerValue(text);
     } catch {
       call.reject("the host sent an unreadable answer");
       return;
     }
     call.resolve(value);
   };
-  // "<id> v<JSON text of the value>" or "<id> e<error message>".
+  // "<id> v<answer text of the value>" or "<id> e<error message>".
   document.addEventListener("sorvane-answer", (event) => {
     if (typeof event.detail !== "string") return;
     const space = event.detail.indexOf(" ");
@@ -24,7 +48,7 @@
     if (space < 0 || !call) return;
     pending.delete(id);
     const text = event.detail.slice(space + 2);
-    if (event.detail[space + 1] === "v") settleWithJson(call, text);
+    if (event.detail[space + 1] === "v") settleWithAnswer(call, text);
     else call.reject(text);
   });
   // A call that carries a string of megabytes (a large library's document) is written out and

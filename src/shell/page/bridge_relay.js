@@ -2,8 +2,8 @@
 // host's message channel. It carries the interface's calls to the host, with the address of
 // this document, and the answers back, and does nothing in a document of another origin.
 // A call is "<id> <JSON text>", or comes in parts marked "[", "+" and "]" after the id.
-// An answer is "<id> v<JSON text of the value>" or "<id> e<error message>": the host's JSON text
-// is passed on as it came, never parsed and written again here.
+// An answer is "<id> v<answer text of the value>" or "<id> e<error message>": the host's text is
+// passed on as it came, never parsed and written again here.
 (() => {
   if (location.protocol !== "sorvane:" || location.host !== "localhost") return;
   const channel = window.webkit.messageHandlers.sorvane;
