@@ -134,13 +134,15 @@ function installPageTools() {
 // settings screen loads when it opens is then over).
 async function timeReturnFromSettings(count, waitForCalm) {
   const { button, calm, frames, listCount, nextFrame, rows, until } = window.benchTools;
+  // The library screen is kept, hidden, while another screen is shown.
+  const libraryShown = () => document.querySelector(".libraryHeader")?.checkVisibility() === true;
   button("nav button", "設定").click();
-  await until(() => rows() === 0);
+  await until(() => !libraryShown() && document.querySelector(".settingsHubTabs"));
   await frames(2);
   if (waitForCalm) await calm();
   const started = performance.now();
   button("nav button", "文献ライブラリ").click();
-  await until(() => rows() > 0 && listCount() === count);
+  await until(() => libraryShown() && rows() > 0 && listCount() === count);
   await nextFrame();
   return performance.now() - started;
 }

@@ -108,6 +108,27 @@ describe("App frame", () => {
     expect(active()).toEqual(["設定"]);
   });
 
+  it("keeps the library screen while another is shown: coming back finds the same rows and the chosen filter", () => {
+    seed([entry({ id: "a", title: "家族の研究", tags: ["家族"] }), entry({ id: "b", title: "祭礼の研究", tags: ["祭礼"] })]);
+    render(<App />);
+    const nav = within(document.querySelector("nav")!);
+    fireEvent.click(within(document.querySelector(".tagBar")!).getByRole("button", { name: "家族" }));
+    const row = button("家族の研究");
+    expect(screen.queryByRole("button", { name: "祭礼の研究" })).toBeNull();
+
+    fireEvent.click(nav.getByRole("button", { name: "設定" }));
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("設定");
+    expect(screen.queryByRole("button", { name: "家族の研究" })).toBeNull();
+    fireEvent.click(nav.getByRole("button", { name: "文献ライブラリ" }));
+    expect(button("家族の研究")).toBe(row);
+    expect(screen.queryByRole("button", { name: "祭礼の研究" })).toBeNull();
+
+    fireEvent.click(row);
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("家族の研究");
+    fireEvent.click(button("‹ 文献ライブラリ"));
+    expect(button("家族の研究")).toBe(row);
+  });
+
   it("opens the settings on the template tab of the last mode", () => {
     seed([entry({ id: "a" })]);
     render(<App />);

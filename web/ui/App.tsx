@@ -1,4 +1,4 @@
-import { useDeferredValue, useEffect, useMemo, useRef, useState, type DragEvent } from "react";
+import { Activity, useDeferredValue, useEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { createUpdate, type AppContext } from "../store/appContext";
 import { loadAppState, recoverFromMirror, startupNotice } from "../store/appState";
 import { hostBridge } from "../store/hostBridge";
@@ -167,31 +167,6 @@ export function App() {
         />
       );
     }
-    if (view === "library") {
-      return (
-        <LibraryScreen
-          refs={references}
-          filtered={filtered}
-          query={query}
-          setQuery={setQuery}
-          setRefs={setRefs}
-          open={closures.open}
-          openPdf={closures.openPdf}
-          removeReference={closures.removeReference}
-          addManual={closures.addManual}
-          copy={closures.copy}
-          runOcr={runOcr}
-          addFiles={addFiles}
-          addPdf={addPdf}
-          templates={templates}
-          setTemplates={setTemplates}
-          editTemplates={closures.editTemplates}
-          bulkDatabaseSearch={bulkDatabaseSearch}
-          previewReferenceUrl={closures.previewReferenceUrl}
-          confirmReferenceUrl={closures.confirmReferenceUrl}
-        />
-      );
-    }
     return null;
   };
 
@@ -206,7 +181,33 @@ export function App() {
           setView("settings");
         }}
       />
-      <main>{showScreen()}</main>
+      <main>
+        {showScreen()}
+        {/* Kept while another screen is shown, so coming back does not build the list again. */}
+        <Activity mode={view === "library" ? "visible" : "hidden"}>
+          <LibraryScreen
+            refs={references}
+            filtered={filtered}
+            query={query}
+            setQuery={setQuery}
+            setRefs={setRefs}
+            open={closures.open}
+            openPdf={closures.openPdf}
+            removeReference={closures.removeReference}
+            addManual={closures.addManual}
+            copy={closures.copy}
+            runOcr={runOcr}
+            addFiles={addFiles}
+            addPdf={addPdf}
+            templates={templates}
+            setTemplates={setTemplates}
+            editTemplates={closures.editTemplates}
+            bulkDatabaseSearch={bulkDatabaseSearch}
+            previewReferenceUrl={closures.previewReferenceUrl}
+            confirmReferenceUrl={closures.confirmReferenceUrl}
+          />
+        </Activity>
+      </main>
       <input
         ref={fileInputRef}
         type="file"
