@@ -10,7 +10,6 @@ import {
   listEntries,
   selectionById,
   sortBibliography,
-  syncBibliographyOrder,
 } from "./bibliography";
 import { copyDefaultTemplates } from "./templates";
 
@@ -46,30 +45,11 @@ describe("initialBibliographyOrder", () => {
   });
 });
 
-describe("syncBibliographyOrder and listEntries", () => {
+describe("listEntries", () => {
   const references = [entry("a"), entry("b"), entry("c", { citeSelected: false }), entry("d")];
-  const selection = selectionById(references);
-
-  it("keeps the current order, drops deselected ids and appends new ones in library order", () => {
-    expect(syncBibliographyOrder(["d", "c", "gone", "a"], selection)).toEqual(["d", "a", "b"]);
-  });
 
   it("lists only existing selected entries, in the order's sequence", () => {
-    expect(listEntries(["d", "c", "gone", "a"], selection).map((r) => r.id)).toEqual(["d", "a"]);
-  });
-
-  it("puts a re-selected entry at the end", () => {
-    const deselected = references.map((r) => (r.id === "a" ? { ...r, citeSelected: false } : r));
-    const order = syncBibliographyOrder(["a", "b", "d"], selectionById(deselected));
-    const reselected = deselected.map((r) => (r.id === "a" ? { ...r, citeSelected: true } : r));
-    expect(syncBibliographyOrder(order, selectionById(reselected))).toEqual(["b", "d", "a"]);
-  });
-
-  it("returns an order already in step as the same array, and mends one that only looks complete", () => {
-    const inStep = ["d", "b", "a"];
-    expect(syncBibliographyOrder(inStep, selection)).toBe(inStep);
-    // As many ids as selected entries, all selected, but one twice and "b" missing.
-    expect(syncBibliographyOrder(["d", "a", "d"], selection)).toEqual(["d", "a", "d", "b"]);
+    expect(listEntries(["d", "c", "gone", "a"], selectionById(references)).map((r) => r.id)).toEqual(["d", "a"]);
   });
 });
 

@@ -81,20 +81,6 @@ export function selectionById(references: readonly Reference[]): Map<string, Ref
   return selection;
 }
 
-/**
- * The order kept in step with the selection: ids that still name selected entries, in their order,
- * then newly selected entries in library order. An order already in step is returned as it is, so
- * a reordered list is not rebuilt once more.
- */
-export function syncBibliographyOrder(order: readonly string[], selection: ReadonlyMap<string, Reference>): string[] {
-  const inStep = order.length === selection.size && new Set(order).size === order.length && order.every((id) => selection.has(id));
-  if (inStep) return order as string[];
-  const kept = order.filter((id) => selection.has(id));
-  const keptIds = new Set(kept);
-  const added = [...selection.keys()].filter((id) => !keptIds.has(id));
-  return [...kept, ...added];
-}
-
 /** The reference list: entries named by the order that are selected, in the order's sequence. */
 export function listEntries(order: readonly string[], selection: ReadonlyMap<string, Reference>): Reference[] {
   const entries: Reference[] = [];

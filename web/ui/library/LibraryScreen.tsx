@@ -1,11 +1,6 @@
 import { FilePlusCorner, Upload } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
-import {
-  bibliographyText,
-  listEntries as entriesInOrder,
-  selectionById,
-  sortBibliography,
-} from "../../citation/bibliography";
+import { bibliographyText, sortBibliography } from "../../citation/bibliography";
 import type { BibliographySortOrder, CitationTemplate, Reference, UrlImportResult } from "../../store/types";
 import { useKeptDerived } from "../shared/useKeptDerived";
 import { useStableCallback } from "../shared/useStableCallback";
@@ -17,10 +12,10 @@ import { LibrarySearch } from "./LibrarySearch";
 import { moveInOrder, type DropPosition } from "./listOrder";
 import { TagFilterBar, type StatusFilter } from "./TagFilterBar";
 import { UrlImportBar } from "./UrlImportBar";
-import { useOrderInStep } from "./useOrderInStep";
 import { useUrlImport } from "./useUrlImport";
 import { keptInitialOrderOf } from "./keptInitialOrder";
 import { keptTagsOf } from "./keptTags";
+import { useListInStep } from "./listInStep";
 import {
   inTextDefaults,
   sameSelection,
@@ -80,9 +75,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
   const allTags = useMemo(() => keptTagsOf(refs), [refs]);
   // Kept while an edit leaves every selected entry as it was, so the reference list is not rebuilt.
   const selectedRefs = useKeptDerived(refs, selectedEntries, sameSelection);
-  const selection = useMemo(() => selectionById(selectedRefs), [selectedRefs]);
-  const syncedOrder = useOrderInStep(bibliographyOrder, selection);
-  const listEntries = useMemo(() => entriesInOrder(syncedOrder, selection), [syncedOrder, selection]);
+  const { synced: syncedOrder, entries: listEntries } = useListInStep(bibliographyOrder, selectedRefs);
   const shownRows = useMemo(
     () =>
       // Without a filter every searched row is shown: no pass over the library on each edit.

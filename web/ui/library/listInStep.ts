@@ -1,0 +1,81 @@
+import { useRef } from "react";
+import type { Reference } from "../../store/types";
+
+/** The reference list worked out from an order and the selected entries, in library order. */
+export interface ListInStep {
+  order: readonly string[];
+  selected: readonly Reference[];
+  /** The order kept in step with the selection. */
+  synced: string[];
+  /** The selected entries in that order. */
+  entries: Reference[];
+  /** Where each of those entries stands among the selected ones. */
+  places: number[];
+}
+
+function sameIdsInOrder(kept: readonly Reference[], next: readonly Reference[]): boolean {
+  if (kept.length !== next.length) return false;
+  for (let index = 0; index < kept.length; index++) if (kept[index].id !== next[index].id) return false;
+  return true;
+}
+
+function namesInLibraryOrder(order: readonly string[], selected: readonly Reference[]): boolean {
+  if (order.length !== selected.length) return false;
+  for (let index = 0; index < order.length; index++) if (order[index] !== selected[index].id) return false;
+  return true;
+}
+
+/**
+ * Places among the selected entries in the list's order: the order's names that are still
+ * selected, in its order, then the newly selected entries in library order.
+ */
+function placesInStep(from: readonly string[], selected: readonly Reference[]): number[] {
+  // A plain dictionary: WebKit built a Map of 20,000 ids three times slower once a few had been made.
+  const placeOf: Record<string, number> = Object.create(null);
+  for (let place = 0; place < selected.length; place++) placeOf[selected[place].id] = place;
+  const named = new Uint8Array(selected.length);
+  const places: number[] = [];
+  for (const id of from) {
+    const place = placeOf[id];
+    if (place === undefined) continue;
+    places.push(place);
+    named[place] = 1;
+  }
+  for (let place = 0; place < selected.length; place++) if (named[place] === 0) places.push(place);
+  return places;
+}
+
+/**
+ * The reference list for an order and the selected entries, from the one worked out last: a change
+ * of the selection starts from the order last shown (so an entry selected again goes to the end), a
+ * new order from itself. Entries are looked up by id only when the order asks for it: maps of
+ * 20,000 selected entries took much of a bulk action's time, which leaves the order as it was.
+ */
+export function listInStep(order: readonly string[], selected: readonly Reference[], kept?: ListInStep): ListInStep {
+  if (kept?.order === order) {
+    if (kept.selected === selected) return kept;
+    // The same entries are selected and some of them changed: the list keeps its order.
+    if (sameIdsInOrder(kept.selected, selected)) {
+      return { ...kept, selected, entries: kept.places.map((place) => selected[place]) };
+    }
+  }
+  const from = kept?.order === order ? kept.synced : order;
+  if (namesInLibraryOrder(from, selected)) {
+    return { order, selected, synced: from as string[], entries: selected as Reference[], places: selected.map((_, place) => place) };
+  }
+  const places = placesInStep(from, selected);
+  // An order already in step stays the same array, so a reordered list is not rebuilt once more.
+  const inStep = places.length === from.length && places.every((place, at) => selected[place].id === from[at]);
+  const synced = inStep ? (from as string[]) : places.map((place) => selected[place].id);
+  return { order, selected, synced, places, entries: places.map((place) => selected[place]) };
+}
+
+/**
+ * The reference list kept in step with the selection as it renders, rather than stored back from
+ * an effect, which would render the screen once more after every change of the selection.
+ */
+export function useListInStep(order: readonly string[], selected: readonly Reference[]): ListInStep {
+  const kept = useRef<ListInStep | undefined>(undefined);
+  kept.current = listInStep(order, selected, kept.current);
+  return kept.current;
+}
