@@ -57,6 +57,15 @@ describe("listInStep", () => {
     expect(after.entries.every((reference, at) => reference === tagged[after.places[at]])).toBe(true);
   });
 
+  it("reorders the changed records of the same selection, and then follows a change of it", () => {
+    const before = listInStep(["c", "a", "b"], selectedOf(["a", "b", "c"]));
+    const tagged = selectedOf(["a", "b", "c"], "一括");
+    const moved = listInStep(["b", "c", "a"], tagged, listInStep(["c", "a", "b"], tagged, before));
+    expect(moved.entries).toEqual([tagged[1], tagged[2], tagged[0]]);
+    const fewer = selectedOf(["a", "c"], "一括");
+    expect(listInStep(["b", "c", "a"], fewer, moved).entries).toEqual([fewer[1], fewer[0]]);
+  });
+
   it("takes the selected entries as they are when the order names them in library order", () => {
     const selected = selectedOf(["a", "c", "d"]);
     const order = ["a", "c", "d"];

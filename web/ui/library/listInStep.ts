@@ -11,6 +11,8 @@ export interface ListInStep {
   entries: Reference[];
   /** Where each of those entries stands among the selected ones. */
   places: number[];
+  /** Each selected entry's place by id, once the order asked for a look-up. */
+  placeOf?: Readonly<Record<string, number>>;
 }
 
 function sameIdsInOrder(kept: readonly Reference[], next: readonly Reference[]): boolean {
@@ -25,14 +27,18 @@ function namesInLibraryOrder(order: readonly string[], selected: readonly Refere
   return true;
 }
 
+// A plain dictionary: WebKit built a Map of 20,000 ids three times slower once a few had been made.
+function placesById(selected: readonly Reference[]): Record<string, number> {
+  const placeOf: Record<string, number> = Object.create(null);
+  for (let place = 0; place < selected.length; place++) placeOf[selected[place].id] = place;
+  return placeOf;
+}
+
 /**
  * Places among the selected entries in the list's order: the order's names that are still
  * selected, in its order, then the newly selected entries in library order.
  */
-function placesInStep(from: readonly string[], selected: readonly Reference[]): number[] {
-  // A plain dictionary: WebKit built a Map of 20,000 ids three times slower once a few had been made.
-  const placeOf: Record<string, number> = Object.create(null);
-  for (let place = 0; place < selected.length; place++) placeOf[selected[place].id] = place;
+function placesInStep(from: readonly string[], selected: readonly Reference[], placeOf: Readonly<Record<string, number>>): number[] {
   const named = new Uint8Array(selected.length);
   const places: number[] = [];
   for (const id of from) {
@@ -54,7 +60,8 @@ function placesInStep(from: readonly string[], selected: readonly Reference[]): 
 export function listInStep(order: readonly string[], selected: readonly Reference[], kept?: ListInStep): ListInStep {
   if (kept?.order === order) {
     if (kept.selected === selected) return kept;
-    // The same entries are selected and some of them changed: the list keeps its order.
+    // The same entries are selected and some of them changed: the list keeps its order, and the
+    // entries their places.
     if (sameIdsInOrder(kept.selected, selected)) {
       return { ...kept, selected, entries: kept.places.map((place) => selected[place]) };
     }
@@ -63,11 +70,13 @@ export function listInStep(order: readonly string[], selected: readonly Referenc
   if (namesInLibraryOrder(from, selected)) {
     return { order, selected, synced: from as string[], entries: selected as Reference[], places: selected.map((_, place) => place) };
   }
-  const places = placesInStep(from, selected);
+  // A reorder keeps the selection, and with it the look-up.
+  const placeOf = (kept?.selected === selected && kept.placeOf) || placesById(selected);
+  const places = placesInStep(from, selected, placeOf);
   // An order already in step stays the same array, so a reordered list is not rebuilt once more.
   const inStep = places.length === from.length && places.every((place, at) => selected[place].id === from[at]);
   const synced = inStep ? (from as string[]) : places.map((place) => selected[place].id);
-  return { order, selected, synced, places, entries: places.map((place) => selected[place]) };
+  return { order, selected, synced, places, placeOf, entries: places.map((place) => selected[place]) };
 }
 
 /**
