@@ -292,12 +292,14 @@ async function emptyPageScroll(windowRect, height, step, frameCount) {
 }
 
 // The click is done once the list shows `listCount` rows and the header ends with `headerEnd`
-// (either may be left out).
-async function timeClick(selector, text, { listCount, headerEnd }) {
-  const { button, nextFrame, until } = window.benchTools;
+// (either may be left out). With `waitForCalm` it is made once the page is calm, so the work an
+// earlier action left (its save) is not in the figure.
+async function timeClick(selector, text, { listCount, headerEnd }, waitForCalm = false) {
+  const { button, calm, nextFrame, until } = window.benchTools;
   const condition = () =>
     (listCount === undefined || window.benchTools.listCount() === listCount) &&
     (headerEnd === undefined || window.benchTools.header().endsWith(headerEnd));
+  if (waitForCalm) await calm();
   const started = performance.now();
   button(selector, text).click();
   await until(condition);
@@ -305,10 +307,11 @@ async function timeClick(selector, text, { listCount, headerEnd }) {
   return performance.now() - started;
 }
 
-async function timeBulkTagAdd(tag) {
-  const { nextFrame, typeInto, until, button } = window.benchTools;
+async function timeBulkTagAdd(tag, waitForCalm) {
+  const { calm, nextFrame, typeInto, until, button } = window.benchTools;
   typeInto(document.querySelector(".bulkNewTagInput"), tag);
   await nextFrame();
+  if (waitForCalm) await calm();
   const started = performance.now();
   button(".tagBar button", "選択中へ一括追加").click();
   await until(() => [...document.querySelectorAll(".libraryItemV2 .tagChip")].some((chip) => chip.textContent === tag));
@@ -318,10 +321,11 @@ async function timeBulkTagAdd(tag) {
 
 // Opens the reference-list pane, then drags its first item into the middle of the view, from the
 // drop to the new order on screen.
-async function timeReferenceListPane() {
-  const { button, frames, nextFrame, until } = window.benchTools;
+async function timeReferenceListPane(waitForCalm) {
+  const { button, calm, frames, nextFrame, until } = window.benchTools;
   const items = () => [...document.querySelectorAll(".bibliographyBuilder li")];
   const Drag = typeof DragEvent === "function" ? DragEvent : MouseEvent;
+  if (waitForCalm) await calm();
   const started = performance.now();
   button(".libraryModeTabs button", `文献リスト ${document.querySelector(".libraryModeTabs span").textContent}`).click();
   await until(() => items().length > 0);
@@ -548,26 +552,32 @@ for (const count of sizes) {
     }
 
     if (phases.has("bulk")) {
-      const selectAll = [];
-      const deselect = [];
-      const tagFilter = [];
-      const bulkTag = [];
-      const everyEntryShownAndSelected = { listCount: count, headerEnd: ` ${count}件` };
-      for (let run = 0; run < runs; run++) {
-        selectAll.push(await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", everyEntryShownAndSelected));
-        bulkTag.push(await app.executeAsync(timeBulkTagAdd, `一括${run}`));
-        deselect.push(await app.executeAsync(timeClick, ".tagBar button", "選択解除", { headerEnd: " 0件" }));
-        tagFilter.push(await app.executeAsync(timeClick, ".tagBar button", "タグ3", { listCount: Math.ceil((count - 3) / 30) }));
+      for (const waitForCalm of [false, true]) {
+        const selectAll = [];
+        const deselect = [];
+        const tagFilter = [];
+        const bulkTag = [];
+        const everyEntryShownAndSelected = { listCount: count, headerEnd: ` ${count}件` };
+        for (let run = 0; run < runs; run++) {
+          selectAll.push(await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", everyEntryShownAndSelected, waitForCalm));
+          bulkTag.push(await app.executeAsync(timeBulkTagAdd, `一括${waitForCalm ? "静" : ""}${run}`, waitForCalm));
+          deselect.push(await app.executeAsync(timeClick, ".tagBar button", "選択解除", { headerEnd: " 0件" }, waitForCalm));
+          tagFilter.push(await app.executeAsync(timeClick, ".tagBar button", "タグ3", { listCount: Math.ceil((count - 3) / 30) }, waitForCalm));
+        }
+        const when = waitForCalm ? "each from a calm page" : "each right after the one before";
+        console.log(`${label}: すべて（全件選択）, ${when} (median of ${runs})\t${ms(median(selectAll))}\tbudget 100 ms at 20000; 選択解除 ${ms(median(deselect))}`);
+        console.log(`${label}: bulk tag add to every entry, ${when} (median of ${runs})\t${ms(median(bulkTag))}\tbudget 100 ms at 20000; tag filter click ${ms(median(tagFilter))}`);
       }
-      console.log(`${label}: すべて（全件選択） (median of ${runs})\t${ms(median(selectAll))}\tbudget 100 ms at 20000; 選択解除 ${ms(median(deselect))}`);
-      console.log(`${label}: bulk tag add to every entry (median of ${runs})\t${ms(median(bulkTag))}\tbudget 100 ms at 20000; tag filter click ${ms(median(tagFilter))}`);
       memoryAfter("the bulk actions");
     }
 
     if (phases.has("pane")) {
-      await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", { listCount: count, headerEnd: ` ${count}件` });
-      const pane = await app.executeAsync(timeReferenceListPane);
-      console.log(`${label}: reference-list pane with ${count} selected: open\t${ms(pane.opened)}\tbudget 100 ms; slowest of 5 drag reorders, drop to the next frame ${ms(pane.drag)} (${pane.moved} of 5 changed the order on screen), budget 50 ms`);
+      for (const waitForCalm of [false, true]) {
+        await app.executeAsync(timeClick, ".tagBar button", "すべて（全件選択）", { listCount: count, headerEnd: ` ${count}件` });
+        const pane = await app.executeAsync(timeReferenceListPane, waitForCalm);
+        const when = waitForCalm ? "from a calm page" : "right after すべて（全件選択）";
+        console.log(`${label}: reference-list pane with ${count} selected: open, ${when}\t${ms(pane.opened)}\tbudget 100 ms; slowest of 5 drag reorders, drop to the next frame ${ms(pane.drag)} (${pane.moved} of 5 changed the order on screen), budget 50 ms`);
+      }
       memoryAfter("the reference-list pane");
     }
 

@@ -2,9 +2,10 @@ import { useEffect } from "react";
 import type { Reference } from "../../store/types";
 import { prepareSearchTexts } from "./searchFilter";
 
-// Long enough for a burst of typing to end first; each later slice is one short task.
+// Long enough for a burst of typing to end first; each later slice is one short task (WebKit took
+// 30-40 ms for a slice of 1,000 entries, which a keystroke then waited for).
 const quietMs = 500;
-const sliceSize = 1000;
+const sliceSize = 250;
 
 /**
  * Once the library has been calm for a moment, makes the searchable texts of entries that have
