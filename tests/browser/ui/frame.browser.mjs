@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { dropFiles, entry, notFound, openApp, repoRoot, savedState, waitUntil } from "./harness.mjs";
+import { dropFiles, entry, facesArrived, loadedFaces, notFound, openApp, repoRoot, savedState, waitUntil } from "./harness.mjs";
 
 const pdfBytes = readFileSync(join(repoRoot, "tests/fixtures/pdf/article-volume.pdf"));
 
@@ -30,11 +30,8 @@ export const tests = [
     name: "every face of the stylesheet arrives once the first screen is shown",
     async run({ browser, server }) {
       const { page, context, errors } = await openApp(browser, server, { state: { references: [entry({ id: "a", title: "家族の研究" })] } });
-      const loaded = () =>
-        page.evaluate(() => [...new Set([...document.fonts].filter((face) => face.status === "loaded").map((face) => `${face.family.replace(/"/g, "")} ${face.weight}`))].sort());
-      const expected = ["Noto Sans JP 400", "Noto Sans JP 500", "Noto Sans JP 600", "Noto Sans JP 700", "Shippori Mincho 600", "Shippori Mincho 700"];
-      await waitUntil(async () => (await loaded()).length === expected.length, "the six faces");
-      assert.deepEqual(await loaded(), expected);
+      await facesArrived(page);
+      assert.deepEqual(await loadedFaces(page), ["Noto Sans JP 400", "Noto Sans JP 500", "Noto Sans JP 600", "Noto Sans JP 700", "Shippori Mincho 600", "Shippori Mincho 700"]);
       assert.equal(await page.$eval("main h1", (heading) => getComputedStyle(heading).fontFamily), '"Shippori Mincho", serif');
       assert.deepEqual(errors, []);
       await context.close();

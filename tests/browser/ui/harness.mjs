@@ -111,6 +111,13 @@ export async function savedState(page) {
 export const json = (value, status = 200) => ({ status, contentType: "application/json", body: JSON.stringify(value) });
 export const notFound = () => ({ status: 404, contentType: "text/plain; charset=utf-8", body: "not here" });
 
+/** The family and weight of every face that has loaded, each once, sorted. */
+export const loadedFaces = (page) =>
+  page.evaluate(() => [...new Set([...document.fonts].filter((face) => face.status === "loaded").map((face) => `${face.family.replace(/"/g, "")} ${face.weight}`))].sort());
+
+/** Every web font face has arrived (they come one after another after the first screen). */
+export const facesArrived = (page) => waitUntil(async () => (await loadedFaces(page)).length === 6, "the six faces");
+
 export async function waitUntil(check, what, timeoutMs = 15000) {
   const started = Date.now();
   for (;;) {

@@ -1,20 +1,23 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { author, dropFiles, entry, json, notFound, openApp, repoRoot, savedState, waitUntil } from "./harness.mjs";
+import { author, dropFiles, entry, facesArrived, json, notFound, openApp, repoRoot, savedState, waitUntil } from "./harness.mjs";
 
 const pdfBytes = readFileSync(join(repoRoot, "tests/fixtures/pdf/article-issue-year.pdf"));
 
 const listed = (page) => page.$$eval(".bibliographyBuilder li > span", (items) => items.map((item) => item.textContent.slice(0, 1)));
 
-// The items stand where they are drawn once the list has measured them: the same boxes two frames running.
-const itemsSettled = (page) =>
-  page.waitForFunction(() => {
+// The items stand where they are drawn once the faces, which change the text's size, have
+// arrived and the list has measured them: the same boxes two frames running.
+const itemsSettled = async (page) => {
+  await facesArrived(page);
+  await page.waitForFunction(() => {
     const boxes = JSON.stringify([...document.querySelectorAll(".bibliographyBuilder li")].map((item) => item.getBoundingClientRect().top));
     const settled = boxes === window.lastItemBoxes;
     window.lastItemBoxes = boxes;
     return settled;
   }, null, { polling: "raf" });
+};
 
 function selected(id, name) {
   return entry({ id, title: `${name}の研究`, authors: [author(name)], year: "2020", citeSelected: true });
