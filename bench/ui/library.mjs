@@ -356,7 +356,8 @@ async function timeReferenceListPane(waitForCalm) {
     moved.push(items()[0].textContent !== firstText);
   }
   button(".libraryModeTabs button", "文献一覧").click();
-  await until(() => document.querySelector(".libraryItemV2"));
+  // The list of entries stays in the page, hidden, while the reference list is shown.
+  await until(() => document.querySelector(".libraryItemV2")?.checkVisibility());
   return { opened, drag: Math.max(...drags), moved: moved.filter(Boolean).length };
 }
 

@@ -155,6 +155,19 @@ describe("LibraryScreen", () => {
     expect(tabCount()).toBe("2");
   });
 
+  it("keeps the list of entries, hidden, while the reference list is shown, and shows it again as it was", () => {
+    setup([entry({ id: "a", title: "家族の研究", citeSelected: true, tags: ["家族"] }), entry({ id: "b", title: "祭礼の研究", tags: ["祭礼"] })]);
+    fireEvent.click(within(document.querySelector(".tagBar")!).getByRole("button", { name: "家族" }));
+    const row = rows()[0];
+    fireEvent.click(button("文献リスト 1"));
+    expect(rows()).toEqual([]);
+    expect(screen.getByText("文献リスト：1件")).toBeTruthy();
+    fireEvent.click(button("文献一覧"));
+    expect(document.querySelector(".bibliographyBuilder")).toBeNull();
+    expect(rows()).toHaveLength(1);
+    expect(rows()[0]).toBe(row);
+  });
+
   it("shows at most two in-text rows and copies their text", () => {
     const { ops } = setup([entry({ id: "a", authors: [author("山田 太郎")], year: "2020" })]);
     const copyRows = document.querySelectorAll(".citationCopyRow");

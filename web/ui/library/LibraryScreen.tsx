@@ -1,5 +1,5 @@
 import { FilePlusCorner, Upload } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { Activity, useCallback, useEffect, useMemo, useState } from "react";
 import { bibliographyText, sortBibliography } from "../../citation/bibliography";
 import type { BibliographySortOrder, CitationTemplate, Reference, UrlImportResult } from "../../store/types";
 import { useKeptDerived } from "../shared/useKeptDerived";
@@ -197,7 +197,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
           文献リスト <span>{listEntries.length}</span>
         </button>
       </div>
-      {libraryMode === "bibliography" ? (
+      {libraryMode === "bibliography" && (
         <BibliographyPane
           {...paneOperations}
           listEntries={listEntries}
@@ -207,36 +207,36 @@ export function LibraryScreen(props: LibraryScreenProps) {
           setTagPick={setTagPick}
           editTemplates={props.editTemplates}
         />
-      ) : (
-        <>
-          <DropZone addPdf={props.addPdf} addFiles={props.addFiles} />
-          <UrlImportBar state={urlImport} refs={refs} />
-          <LibrarySearch query={props.query} setQuery={props.setQuery} />
-          <TagFilterBar
-            allTags={allTags}
-            tagFilter={tagFilter}
-            setTagFilter={setTagFilter}
-            statusFilter={statusFilter}
-            setStatusFilter={setStatusFilter}
-            selectAll={selectAllAndClearFilters}
-            bulkTag={bulkTag}
-            setBulkTag={setBulkTag}
-            bulkNewTag={bulkNewTag}
-            setBulkNewTag={setBulkNewTag}
-            applyBulkTag={applyBulkTag}
-            listCount={listEntries.length}
-            bulkReconcile={bulkReconcile}
-            setShownSelected={setShownSelected}
-          />
-          {shownRows.length === 0 ? (
-            <section className="libraryList libraryListV2">
-              <p className="emptyLibrary">該当する文献はありません</p>
-            </section>
-          ) : (
-            <LibraryRows rows={shownRows} inTextTemplates={inTextTemplates} actions={rowActions} />
-          )}
-        </>
       )}
+      {/* Kept while the reference list is shown, so going back to the entries does not build them again. */}
+      <Activity mode={libraryMode === "references" ? "visible" : "hidden"}>
+        <DropZone addPdf={props.addPdf} addFiles={props.addFiles} />
+        <UrlImportBar state={urlImport} refs={refs} />
+        <LibrarySearch query={props.query} setQuery={props.setQuery} />
+        <TagFilterBar
+          allTags={allTags}
+          tagFilter={tagFilter}
+          setTagFilter={setTagFilter}
+          statusFilter={statusFilter}
+          setStatusFilter={setStatusFilter}
+          selectAll={selectAllAndClearFilters}
+          bulkTag={bulkTag}
+          setBulkTag={setBulkTag}
+          bulkNewTag={bulkNewTag}
+          setBulkNewTag={setBulkNewTag}
+          applyBulkTag={applyBulkTag}
+          listCount={listEntries.length}
+          bulkReconcile={bulkReconcile}
+          setShownSelected={setShownSelected}
+        />
+        {shownRows.length === 0 ? (
+          <section className="libraryList libraryListV2">
+            <p className="emptyLibrary">該当する文献はありません</p>
+          </section>
+        ) : (
+          <LibraryRows rows={shownRows} inTextTemplates={inTextTemplates} actions={rowActions} />
+        )}
+      </Activity>
     </>
   );
 }
