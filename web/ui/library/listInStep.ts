@@ -1,5 +1,6 @@
 import { useRef } from "react";
 import type { Reference } from "../../store/types";
+import { sameIds } from "./libraryRules";
 
 /** The reference list worked out from an order and the selected entries, in library order. */
 export interface ListInStep {
@@ -18,12 +19,6 @@ export interface ListInStep {
 function sameIdsInOrder(kept: readonly Reference[], next: readonly Reference[]): boolean {
   if (kept.length !== next.length) return false;
   for (let index = 0; index < kept.length; index++) if (kept[index].id !== next[index].id) return false;
-  return true;
-}
-
-function namesInLibraryOrder(order: readonly string[], selected: readonly Reference[]): boolean {
-  if (order.length !== selected.length) return false;
-  for (let index = 0; index < order.length; index++) if (order[index] !== selected[index].id) return false;
   return true;
 }
 
@@ -67,7 +62,7 @@ export function listInStep(order: readonly string[], selected: readonly Referenc
     }
   }
   const from = kept?.order === order ? kept.synced : order;
-  if (namesInLibraryOrder(from, selected)) {
+  if (sameIds(from, selected)) {
     return { order, selected, synced: from as string[], entries: selected as Reference[], places: selected.map((_, place) => place) };
   }
   // A reorder keeps the selection, and with it the look-up.
