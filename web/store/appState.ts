@@ -38,16 +38,23 @@ export function loadAppState(): AppState {
 
 /**
  * Writes the whole document to local storage and, inside the host, hands it to the database
- * mirror; a first save of exactly the text start-up found in both writes nothing. Never throws:
- * storage problems are reported through `notify` as toast texts.
+ * mirror; a first save of exactly the text start-up found in both writes nothing. Inside the host
+ * a large document reaches local storage once saves pause (see `writeWaitingLocalCopy`). Never
+ * throws: storage problems are reported through `notify` as toast texts.
  */
 export function saveAppState(state: AppState, notify?: Notify): void {
   persistence.save(state, notify);
 }
 
+/** Writes to local storage at once a large document still waiting for saves to pause. */
+export function writeWaitingLocalCopy(): void {
+  persistence.writeWaitingLocalCopy();
+}
+
 /**
- * Resolves once every save made so far is stored: local storage's write is done when `saveAppState`
- * returns, the database copy's once its mirror run has written it (or a newer text).
+ * Resolves once every save made so far is stored in the database copy, once its mirror run has
+ * written it (or a newer text); local storage's write is done when `saveAppState` returns, or for
+ * a large document once `writeWaitingLocalCopy` has run.
  */
 export function savesStored(): Promise<void> {
   return mirrorWritten();

@@ -10,7 +10,14 @@ import {
 } from "./persistenceMessages";
 import { createReference } from "./reference";
 import { createDefaultAppState, stateStorageKey } from "./stateDocument";
-import { createStatePersistence, stateRevisionKey, unreadableStateKeyPrefix } from "./statePersistence";
+import {
+  createStatePersistence,
+  deferredLocalLength,
+  localWriteLongestWaitMs,
+  localWriteQuietMs,
+  stateRevisionKey,
+  unreadableStateKeyPrefix,
+} from "./statePersistence";
 import type { AppState } from "./types";
 
 /** Local storage with the web view's per-origin quota, counted in UTF-16 code units. */
@@ -207,6 +214,83 @@ describe("when local storage is full", () => {
     persistence.save(withEntries(200), notify);
     mirrorKeepsFailing();
     expect(notify).toHaveBeenLastCalledWith(changesNotSavedAnywhereMessage);
+  });
+});
+
+describe("a document of a few thousand entries, inside the host", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+  // Two entries whose memos make the document as long as a few thousand ordinary ones.
+  const large = (memo: string) => withEntries(2, memo + "メ".repeat(deferredLocalLength / 2));
+  const localMemo = (storage: QuotaStorage) => JSON.parse(storage.getItem(stateStorageKey)!).references[0].memo.slice(0, 2);
+
+  it("reaches local storage once saves pause, while the mirror takes each at once", () => {
+    const storage = new QuotaStorage();
+    const mirror = new FakeMirror();
+    const { persistence } = setUp(storage, mirror);
+    persistence.load();
+    for (const memo of ["あ1", "あ2", "あ3"]) {
+      persistence.save(large(memo));
+      vi.advanceTimersByTime(localWriteQuietMs - 1);
+    }
+    expect(storage.getItem(stateStorageKey)).toBeNull();
+    expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[1, true], [2, true], [3, true]]);
+    vi.advanceTimersByTime(1);
+    expect(localMemo(storage)).toBe("あ3");
+    expect(storage.getItem(stateRevisionKey)).toBe("3");
+    expect(storage.getItem(stateStorageKey)).toBe(mirror.row!.text);
+  });
+
+  it("is written while saves never pause, within the longest wait", () => {
+    const storage = new QuotaStorage();
+    const { persistence } = setUp(storage, new FakeMirror());
+    persistence.load();
+    const step = localWriteQuietMs / 2;
+    for (let at = 0; at <= localWriteLongestWaitMs; at += step) {
+      persistence.save(large(`${at}`.slice(0, 2)));
+      vi.advanceTimersByTime(step);
+    }
+    expect(storage.getItem(stateStorageKey)).not.toBeNull();
+    expect(Number(storage.getItem(stateRevisionKey))).toBeGreaterThanOrEqual(localWriteLongestWaitMs / step);
+  });
+
+  it("is written at once when asked, and never over a later, shorter document written at once", () => {
+    const storage = new QuotaStorage();
+    const { persistence } = setUp(storage, new FakeMirror());
+    persistence.load();
+    persistence.save(large("い1"));
+    persistence.writeWaitingLocalCopy();
+    expect(localMemo(storage)).toBe("い1");
+    persistence.save(large("い2"));
+    persistence.save(withEntries(3, "短い"));
+    vi.advanceTimersByTime(localWriteLongestWaitMs);
+    expect(localMemo(storage)).toBe("短い");
+    expect(storage.getItem(stateRevisionKey)).toBe("3");
+  });
+
+  it("is written at once outside the host, where local storage is the only copy", () => {
+    const storage = new QuotaStorage();
+    const { persistence } = setUp(storage, new FakeMirror(), false);
+    persistence.load();
+    persistence.save(large("う1"));
+    expect(localMemo(storage)).toBe("う1");
+  });
+
+  it("that local storage refuses once saves pause is reported then, and not handed to it again", () => {
+    const storage = new QuotaStorage(deferredLocalLength);
+    const documentWrites = vi.spyOn(storage, "setItem");
+    const mirror = new FakeMirror();
+    const notify = vi.fn();
+    const { persistence } = setUp(storage, mirror);
+    persistence.load();
+    persistence.save(large("え1"), notify);
+    expect(notify).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(localWriteQuietMs);
+    expect(notify.mock.calls).toEqual([[storageFullKeptInDatabaseMessage]]);
+    persistence.save(large("え2"), notify);
+    vi.advanceTimersByTime(localWriteLongestWaitMs);
+    expect(documentWrites).toHaveBeenCalledTimes(1);
+    expect(mirror.write.mock.calls.at(-1)?.slice(1, 3)).toEqual([2, false]);
   });
 });
 

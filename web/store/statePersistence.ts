@@ -17,6 +17,14 @@ export const unreadableStateKeyPrefix = `${stateStorageKey}-unreadable-`;
 
 export type Notify = (message: string) => void;
 
+// Inside the host, local storage takes a document this long (a few thousand entries) only once
+// saves pause: each write of it holds the page for tens of milliseconds, which a keystroke in a
+// memo must not wait for. The database copy, written at once, holds every change meanwhile.
+export const deferredLocalLength = 1 << 20;
+export const localWriteQuietMs = 1000;
+// Typing without a pause still has local storage brought up to date this often.
+export const localWriteLongestWaitMs = 5000;
+
 export interface StatePersistenceDeps {
   storage: Pick<Storage, "getItem" | "setItem">;
   insideHost: () => boolean;
@@ -39,6 +47,8 @@ export interface StatePersistence {
   /** Does entries `from` to `to` of a save's work ahead, so that a large save can be spread over tasks. */
   prepareSave(references: readonly Reference[], from: number, to: number): void;
   recoverFromMirror(): Promise<AppState | undefined>;
+  /** Writes a document still waiting for local storage at once (the page is being left). */
+  writeWaitingLocalCopy(): void;
   /** What the user is to be told about damaged stored data found so far; empty when none was. */
   loadNotice(): string;
 }
@@ -166,6 +176,33 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     }
   }
 
+  // The newest document waiting for local storage, and since when one has been waiting.
+  let waitingLocal: { text: string; revision: number; notify?: Notify; since: number; timer: ReturnType<typeof setTimeout> } | undefined;
+
+  function dropWaitingLocal(): typeof waitingLocal {
+    const waiting = waitingLocal;
+    waitingLocal = undefined;
+    if (waiting) clearTimeout(waiting.timer);
+    return waiting;
+  }
+
+  function writeLocalCopy(text: string, textRevision: number, notify: Notify | undefined): unknown {
+    const failure = writeLocal(text, textRevision);
+    if (failure !== undefined) reportLocalFailure(failure, notify);
+    return failure;
+  }
+
+  function writeWaitingLocalCopy(): void {
+    const waiting = dropWaitingLocal();
+    if (waiting) writeLocalCopy(waiting.text, waiting.revision, waiting.notify);
+  }
+
+  function writeLocalOncePaused(text: string, textRevision: number, notify: Notify | undefined): void {
+    const since = dropWaitingLocal()?.since ?? Date.now();
+    const wait = Math.max(0, Math.min(localWriteQuietMs, since + localWriteLongestWaitMs - Date.now()));
+    waitingLocal = { text, revision: textRevision, notify, since, timer: setTimeout(writeWaitingLocalCopy, wait) };
+  }
+
   // A refusal remembered from an earlier save is logged once, not again with every keystroke.
   let loggedFailure: unknown;
 
@@ -182,6 +219,8 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
 
   return {
     load() {
+      // A second load (a re-mounted root) reads what the first run's saves wrote.
+      writeWaitingLocalCopy();
       revision = readStoredRevision();
       localText = deps.storage.getItem(stateStorageKey);
       localDocumentReadable = false;
@@ -208,10 +247,18 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
         return;
       }
       revision += 1;
-      const failure = writeLocal(text, revision);
-      if (failure !== undefined) reportLocalFailure(failure, notify);
+      // One known not to fit is refused at once, without a write.
+      if (deps.insideHost() && text.length >= deferredLocalLength && text.length < refusedLength) {
+        writeLocalOncePaused(text, revision, notify);
+        deps.mirror(text, revision, true, pieces, lengths);
+        return;
+      }
+      dropWaitingLocal();
+      const failure = writeLocalCopy(text, revision, notify);
       if (deps.insideHost()) deps.mirror(text, revision, failure === undefined, pieces, lengths);
     },
+
+    writeWaitingLocalCopy,
 
     prepareSave(references, from, to) {
       serialize.prepare(references, from, to);

@@ -7,16 +7,18 @@ import { hostClosingEvent, hostMayCloseEvent } from "../../store/hostBridge";
 import { entry } from "../testing/fixtures";
 import { saveSliceSize, useStateSaving } from "./useStateSaving";
 
-const { saveAppState, prepareAppStateSave, savesStored } = vi.hoisted(() => ({
+const { saveAppState, prepareAppStateSave, savesStored, writeWaitingLocalCopy } = vi.hoisted(() => ({
   saveAppState: vi.fn(),
   prepareAppStateSave: vi.fn(),
   savesStored: vi.fn(),
+  writeWaitingLocalCopy: vi.fn(),
 }));
 vi.mock("../../store/appState", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   saveAppState,
   prepareAppStateSave,
   savesStored,
+  writeWaitingLocalCopy,
 }));
 
 let frames: FrameRequestCallback[] = [];
@@ -35,6 +37,7 @@ beforeEach(() => {
   vi.stubGlobal("cancelAnimationFrame", (id: number) => delete frames[id - 1]);
   saveAppState.mockClear();
   prepareAppStateSave.mockClear();
+  writeWaitingLocalCopy.mockClear();
 });
 afterEach(() => {
   cleanup();
@@ -70,10 +73,11 @@ it.each([
       delete (document as { visibilityState?: string }).visibilityState;
     },
   ],
-])("saves a waiting change at once when %s, and not again at the next frame", (_, hide) => {
+])("saves a waiting change at once when %s, local storage's copy with it, and not again at the next frame", (_, hide) => {
   renderSaving([entry({ title: "一" })]);
   act(hide);
   expect(savedTitles()).toEqual([["一"]]);
+  expect(writeWaitingLocalCopy.mock.invocationCallOrder[0]).toBeGreaterThan(saveAppState.mock.invocationCallOrder[0]);
   paint();
   expect(saveAppState).toHaveBeenCalledTimes(1);
 });
@@ -88,6 +92,9 @@ it("claims the host's closing, saves a waiting change at once and lets the windo
   act(() => void document.dispatchEvent(closing));
   expect(closing.defaultPrevented).toBe(true);
   expect(savedTitles()).toEqual([["一"]]);
+  // Local storage's waiting copy is then the newest document.
+  expect(writeWaitingLocalCopy).toHaveBeenCalledTimes(1);
+  expect(writeWaitingLocalCopy.mock.invocationCallOrder[0]).toBeGreaterThan(saveAppState.mock.invocationCallOrder[0]);
   await act(async () => {});
   expect(closable).not.toHaveBeenCalled();
   await act(async () => stored());

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { prepareAppStateSave, saveAppState, savesStored, type Notify } from "../../store/appState";
+import { prepareAppStateSave, saveAppState, savesStored, writeWaitingLocalCopy, type Notify } from "../../store/appState";
 import { hostClosingEvent, hostMayCloseEvent } from "../../store/hostBridge";
 import type { AppState, CitationTemplate, Reference, Settings } from "../../store/types";
 
@@ -25,7 +25,7 @@ const saveTaskBudgetMs = 8;
  * hold), so it waits a moment longer and does its work a slice of entries per task; a change
  * replaces it at once. A change's save that has much to serialise is spread over tasks as well.
  * A save still waiting when the page is hidden or unloaded, or when the host is about to close the
- * window, is made at once, and the host hears when it is stored; one waiting when the root is torn
+ * window, is made at once, local storage's copy with it, and the host hears when it is stored; one waiting when the root is torn
  * down (a failed render) is dropped, as nothing is saved after such a failure.
  */
 export function useStateSaving(
@@ -93,12 +93,15 @@ export function useStateSaving(
   }, [recovered, references, templates, settings, notify, saveWaiting]);
 
   useEffect(() => {
-    const saveNow = () => saveWaiting();
-    const saveWhenHidden = () => document.visibilityState === "hidden" && saveWaiting();
+    const saveNow = () => {
+      saveWaiting();
+      writeWaitingLocalCopy();
+    };
+    const saveWhenHidden = () => document.visibilityState === "hidden" && saveNow();
     // A large library's document fits only in the database, whose write the host must wait for.
     const saveBeforeClosing = (event: Event) => {
       event.preventDefault();
-      saveWaiting();
+      saveNow();
       void savesStored().then(() => document.dispatchEvent(new Event(hostMayCloseEvent)));
     };
     window.addEventListener("pagehide", saveNow);
