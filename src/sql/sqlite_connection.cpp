@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include "sha384.h"
+
 namespace sorvane::sql {
 
 namespace {
@@ -57,6 +59,22 @@ void use_write_ahead_log(sqlite3* db, const std::filesystem::path& file) {
   }
 }
 
+// sha384(X): the digest of X's text as UTF-8, as a blob; NULL for NULL. A caller holding a large
+// text asks with it whether a row holds the very same, without sending the text.
+void sha384_of(sqlite3_context* context, int, sqlite3_value** arguments) {
+  if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  const auto digest = sha384(std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]))));
+  sqlite3_result_blob(context, digest.data(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
+}
+
+void register_functions(sqlite3* db) {
+  if (sqlite3_create_function_v2(db, "sha384", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, sha384_of,
+                                 nullptr, nullptr, nullptr) != SQLITE_OK) {
+    throw SqlError(sqlite3_errmsg(db));
+  }
+}
+
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -95,6 +113,7 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     use_write_ahead_log(db_, file);
     exec("PRAGMA foreign_keys = ON");
+    register_functions(db_);
   } catch (...) {
     sqlite3_close(db_);
     throw;

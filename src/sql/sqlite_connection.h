@@ -32,7 +32,8 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// A read-write connection in write-ahead-log mode with foreign keys on and a 5 s busy time-out.
+// A read-write connection in write-ahead-log mode with foreign keys on and a 5 s busy time-out;
+// its SQL has sha384(X) besides SQLite's own functions.
 class SqliteConnection {
  public:
   explicit SqliteConnection(const std::filesystem::path& file);  // creates the file when missing

@@ -1,3 +1,4 @@
+import { textSha384Hex } from "./hashFile";
 import { createMirrorQueue, type MirrorJob } from "./mirrorQueue";
 // Part of the bundle: as a chunk of its own it cost a fetch while the first screen waited for it.
 import * as client from "./sqlBridgeClient";
@@ -23,10 +24,12 @@ const spliceStateRows =
   "WHERE key IN ($1, $5, $9) AND (SELECT length(value) FROM app_settings WHERE key = $1) = $7 " +
   "AND (SELECT value FROM app_settings WHERE key = $5) = $8 AND (SELECT value FROM app_settings WHERE key = $9) = $10";
 const insertUnreadableRow = "INSERT INTO app_settings (key, value) VALUES ($1, $2)";
-// The document comes back as NULL when it is the text the caller already holds ($4), which spares a
-// large answer at every start while local storage and the database agree.
+// The document comes back as NULL when it is the text the caller already holds, whose digest is $4:
+// that spares a large answer at every start while local storage and the database agree, and the
+// text itself need not be sent to be compared (that took longer than the answer).
 const selectStateRows =
-  "SELECT key, CASE WHEN key = $1 AND value = $4 THEN NULL ELSE value END AS value FROM app_settings WHERE key IN ($1, $2, $3)";
+  "SELECT key, CASE WHEN key = $1 AND lower(hex(sha384(value))) = $4 THEN NULL ELSE value END AS value " +
+  "FROM app_settings WHERE key IN ($1, $2, $3)";
 
 // Characters of a write past which it is sent in a task after the one that made it.
 const largeWrite = 1 << 20;
@@ -113,9 +116,10 @@ export async function readMirroredState(known: string | null = null): Promise<Mi
   // The load answers with the URL it was given, and the host runs a database's statements and its
   // closing in the order they came, after its opening: all three go at once, so the host reads a
   // large library while the page draws its first screen, instead of after it.
+  const knownDigest = known === null ? null : await textSha384Hex(known);
   const [, rows] = await Promise.all([
     client.loadDatabase(databaseUrl),
-    client.selectRows(databaseUrl, selectStateRows, [stateRowKey, revisionRowKey, writerRowKey, known]),
+    client.selectRows(databaseUrl, selectStateRows, [stateRowKey, revisionRowKey, writerRowKey, knownDigest]),
     client.closeDatabase(),
   ]);
   const stateRow = rows.find((row) => row.key === stateRowKey);

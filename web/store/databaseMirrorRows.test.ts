@@ -13,8 +13,10 @@ import { createStateSerializer } from "./stateSerializer";
 import type { AppState, Reference } from "./types";
 
 const runSql = `
-import json, sqlite3, sys
+import hashlib, json, sqlite3, sys
 db = sqlite3.connect(sys.argv[1], isolation_level=None)
+# As the host's connections have it.
+db.create_function("sha384", 1, lambda text: None if text is None else hashlib.sha384(text.encode()).digest(), deterministic=True)
 db.execute("CREATE TABLE IF NOT EXISTS app_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
 for line in sys.stdin:
     request = json.loads(line)
@@ -276,10 +278,21 @@ it("reads the document back only when it is not the text the reader already hold
   const writer = (await storedRows()).application_state_writer;
   const answered: unknown[] = [];
   const invoke = window.__SORVANE_BRIDGE__!.invoke;
-  window.__SORVANE_BRIDGE__ = { invoke: async (command, args) => { const answer = await invoke(command, args); answered.push(answer); return answer; } };
+  const longestValueSent: number[] = [];
+  window.__SORVANE_BRIDGE__ = {
+    invoke: async (command, args) => {
+      const values = (args as { values?: unknown[] }).values ?? [];
+      longestValueSent.push(Math.max(0, ...values.map((value) => (typeof value === "string" ? value.length : 0))));
+      const answer = await invoke(command, args);
+      answered.push(answer);
+      return answer;
+    },
+  };
   const other = serialize(withMemo(state, 1, "違う")).text;
   for (const known of [text, other, null]) await expect(readMirroredState(known)).resolves.toEqual({ text, revision: 4, writer });
   const documentsSent = answered.filter(Array.isArray).map((rows) => (rows as Array<{ key: string; value: unknown }>).find((row) => row.key === "application_state")?.value);
   expect(documentsSent).toEqual([null, text, text]);
+  // The reader's text is compared by its digest, not sent.
+  expect(Math.max(...longestValueSent)).toBeLessThan(100);
   expect(bridge.statements).toHaveLength(1);
 });

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include "hex.h"
 #include "sqlite_connection.h"
 #include "temp_dir.h"
 
@@ -34,6 +36,23 @@ TEST(SqliteConnection, ConnectionsCreatingTheSameFileTogetherAllSucceed) {
     for (auto& thread : threads) thread.join();
   }
   EXPECT_EQ(failures, 0) << last_error;
+}
+
+std::string first_text(SqliteConnection& connection, const std::string& sql) {
+  Statement statement(connection.get(), sql);
+  if (!statement.step()) return "(no row)";
+  const auto* text = sqlite3_column_text(statement.get(), 0);
+  return text ? reinterpret_cast<const char*>(text) : "(null)";
+}
+
+// The published test vector for "abc", a Japanese text against the digest of its UTF-8 bytes, and NULL.
+TEST(SqliteConnection, Sha384DigestsATextsUtf8Bytes) {
+  testing::TempDir dir;
+  SqliteConnection connection(dir.path() / "digest.db");
+  EXPECT_EQ(first_text(connection, "SELECT lower(hex(sha384('abc')))"),
+            "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7");
+  EXPECT_EQ(first_text(connection, "SELECT lower(hex(sha384('文献')))"), testing::hex(sha384("\xe6\x96\x87\xe7\x8c\xae")));
+  EXPECT_EQ(first_text(connection, "SELECT sha384(NULL) IS NULL"), "1");
 }
 
 }  // namespace
