@@ -247,7 +247,7 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
         return;
       }
       revision += 1;
-      // One known not to fit is refused at once, without a write.
+      // A document as long as one refused before is refused below at once, without a write.
       if (deps.insideHost() && text.length >= deferredLocalLength && text.length < refusedLength) {
         writeLocalOncePaused(text, revision, notify);
         deps.mirror(text, revision, true, pieces, lengths);

@@ -25,8 +25,9 @@ const saveTaskBudgetMs = 8;
  * hold), so it waits a moment longer and does its work a slice of entries per task; a change
  * replaces it at once. A change's save that has much to serialise is spread over tasks as well.
  * A save still waiting when the page is hidden or unloaded, or when the host is about to close the
- * window, is made at once, local storage's copy with it, and the host hears when it is stored; one waiting when the root is torn
- * down (a failed render) is dropped, as nothing is saved after such a failure.
+ * window, is made at once, local storage's copy with it, and the host hears when it is stored; one
+ * waiting when the root is torn down (a failed render) is dropped, as nothing is saved after such
+ * a failure.
  */
 export function useStateSaving(
   recovered: boolean,
