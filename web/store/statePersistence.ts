@@ -247,14 +247,14 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
         return;
       }
       revision += 1;
-      // A document as long as one refused before is refused below at once, without a write.
+      let failure: unknown;
+      // A document as long as one refused before is refused at once, without a write.
       if (deps.insideHost() && text.length >= deferredLocalLength && text.length < refusedLength) {
         writeLocalOncePaused(text, revision, notify);
-        deps.mirror(text, revision, true, pieces, lengths);
-        return;
+      } else {
+        dropWaitingLocal();
+        failure = writeLocalCopy(text, revision, notify);
       }
-      dropWaitingLocal();
-      const failure = writeLocalCopy(text, revision, notify);
       if (deps.insideHost()) deps.mirror(text, revision, failure === undefined, pieces, lengths);
     },
 
