@@ -33,7 +33,22 @@ export const tests = [
       await facesArrived(page);
       assert.deepEqual(await loadedFaces(page), ["Noto Sans JP 400", "Noto Sans JP 500", "Noto Sans JP 600", "Noto Sans JP 700", "Shippori Mincho 600", "Shippori Mincho 700"]);
       assert.equal(await page.$eval("main h1", (heading) => getComputedStyle(heading).fontFamily), '"Shippori Mincho", serif');
+      assert.equal(await page.$eval(".libraryHeader p", (line) => getComputedStyle(line).fontFamily), '"Noto Sans JP", "Yu Gothic UI", sans-serif');
       assert.deepEqual(errors, []);
+      await context.close();
+    },
+  },
+  {
+    name: "until the faces arrive the page names only the fallbacks, so the first screen does not look for them",
+    async run({ browser, server }) {
+      const { page, context } = await openApp(browser, server, {
+        state: { references: [entry({ id: "a", title: "家族の研究" })] },
+        holdFaces: true,
+      });
+      await page.waitForSelector(".paperTitle");
+      const family = (selector) => page.$eval(selector, (element) => getComputedStyle(element).fontFamily);
+      assert.equal(await family("main h1"), "serif");
+      assert.equal(await family(".libraryHeader p"), '"Yu Gothic UI", sans-serif');
       await context.close();
     },
   },

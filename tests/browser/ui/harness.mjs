@@ -59,11 +59,13 @@ export function launchBrowser() {
 }
 
 /** A fresh page whose local storage starts with the given state document, or empty. */
-export async function openApp(browser, server, { state, viewport = { width: 1280, height: 820 } } = {}) {
+export async function openApp(browser, server, { state, viewport = { width: 1280, height: 820 }, holdFaces = false } = {}) {
   const context = await browser.newContext({ viewport });
   await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.baseUrl });
   // Everything outside the loopback server is refused, so nothing of the interface can come from the network.
   await context.route(/^(?!http:\/\/127\.0\.0\.1)/, (route) => route.abort());
+  // The faces' stylesheets (one per weight) are then never answered.
+  if (holdFaces) await context.route(/\/assets\/\d00-[^/]+\.css$/, () => {});
   if (state) {
     await context.addInitScript((text) => {
       if (!sessionStorage.getItem("seeded")) {
