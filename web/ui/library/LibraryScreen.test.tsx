@@ -95,7 +95,7 @@ describe("LibraryScreen", () => {
     expect(tabCount()).toBe("2");
   });
 
-  it("selects and deselects only the shown rows, leaving updatedAt alone", () => {
+  it("selects and deselects only the shown rows, every row without a search, leaving updatedAt alone", () => {
     const { byId } = setup([
       entry({ id: "a", title: "福祉の研究", citeSelected: true, updatedAt: "t0" }),
       entry({ id: "b", title: "家族の研究", citeSelected: true, updatedAt: "t0" }),
@@ -109,6 +109,13 @@ describe("LibraryScreen", () => {
     fireEvent.click(button("選択解除"));
     expect([byId("a").citeSelected, byId("b").citeSelected, byId("c").citeSelected]).toEqual([false, true, false]);
     expect(byId("a").updatedAt).toBe("t0");
+    // Without a search every row is shown.
+    fireEvent.change(screen.getByPlaceholderText("タイトル、著者、掲載誌、タグ、メモ、URLで検索"), { target: { value: "" } });
+    fireEvent.click(button("表示中を選択"));
+    expect([byId("a").citeSelected, byId("b").citeSelected, byId("c").citeSelected]).toEqual([true, true, true]);
+    fireEvent.click(button("選択解除"));
+    expect([byId("a").citeSelected, byId("b").citeSelected, byId("c").citeSelected]).toEqual([false, false, false]);
+    expect(byId("b").updatedAt).toBe("t0");
   });
 
   it("bulk-tags the selected entries with typed tags and passes the list to the bulk look-up", () => {

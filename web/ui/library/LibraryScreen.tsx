@@ -117,6 +117,8 @@ export function LibraryScreen(props: LibraryScreenProps) {
   );
 
   const setShownSelected = useStableCallback((selected: boolean) => {
+    // Without a filter or a search every entry is shown: no set of every id to build and look in.
+    if (shownRows === refs) return selectAllIn(setRefs, () => true, selected);
     const shownIds = new Set(shownRows.map((reference) => reference.id));
     selectAllIn(setRefs, (reference) => shownIds.has(reference.id), selected);
   });

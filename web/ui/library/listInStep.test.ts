@@ -8,7 +8,7 @@ const selectedOf = (selected: string[], memo = "") => ids.filter((id) => selecte
 const named = (list: ListInStep) => list.entries.map((reference) => reference.id);
 
 describe("listInStep", () => {
-  it("follows the selection from the order last shown, so an entry selected again goes to the end", () => {
+  it("follows the selection from the order last shown, so an entry selected again goes to the end, and newly selected ones after it", () => {
     const order = ["b", "a"];
     const steps: Array<[string[], string[]]> = [
       [["a", "b"], ["b", "a"]],
@@ -17,6 +17,8 @@ describe("listInStep", () => {
       [["a", "b", "c"], ["b", "c", "a"]],
       [[], []],
       [["d", "a"], ["a", "d"]],
+      // One deselected while others are selected: the walk over the entries finds no place for it.
+      [["b", "c", "d"], ["d", "b", "c"]],
     ];
     let kept: ListInStep | undefined;
     for (const [selected, expected] of steps) {

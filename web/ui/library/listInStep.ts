@@ -29,21 +29,38 @@ function placesById(selected: readonly Reference[]): Record<string, number> {
   return placeOf;
 }
 
-/**
- * Places among the selected entries in the list's order: the order's names that are still
- * selected, in its order, then the newly selected entries in library order.
- */
-function placesInStep(from: readonly string[], selected: readonly Reference[], placeOf: Readonly<Record<string, number>>): number[] {
-  const named = new Uint8Array(selected.length);
+/** The places already in the list's order, then those of the selected entries not among them, in library order. */
+function placesInStep(known: readonly number[], count: number): number[] {
+  const named = new Uint8Array(count);
+  const places = [...known];
+  for (const place of known) named[place] = 1;
+  for (let place = 0; place < count; place++) if (named[place] === 0) places.push(place);
+  return places;
+}
+
+/** Places among the selected entries of the order's names that are still selected, in its order. */
+function placesNamed(from: readonly string[], placeOf: Readonly<Record<string, number>>): number[] {
   const places: number[] = [];
   for (const id of from) {
     const place = placeOf[id];
-    if (place === undefined) continue;
-    places.push(place);
-    named[place] = 1;
+    if (place !== undefined) places.push(place);
   }
-  for (let place = 0; place < selected.length; place++) if (named[place] === 0) places.push(place);
   return places;
+}
+
+/**
+ * Where each entry selected before stands among those selected now, when all of them still are
+ * (more were selected among them); undefined otherwise. Both are in library order, so one walk
+ * finds them without a look-up by id.
+ */
+function placesAmongMore(before: readonly Reference[], after: readonly Reference[]): Int32Array | undefined {
+  if (after.length < before.length) return undefined;
+  const placeOf = new Int32Array(before.length);
+  let found = 0;
+  for (let place = 0; place < after.length && found < before.length; place++) {
+    if (after[place].id === before[found].id) placeOf[found++] = place;
+  }
+  return found === before.length ? placeOf : undefined;
 }
 
 /**
@@ -65,9 +82,15 @@ export function listInStep(order: readonly string[], selected: readonly Referenc
   if (sameIds(from, selected)) {
     return { order, selected, synced: from as string[], entries: selected as Reference[], places: selected.map((_, place) => place) };
   }
+  // Entries selected on top of the shown list (every entry, a tag's) keep their places in it.
+  const amongMore = kept?.order === order ? placesAmongMore(kept.selected, selected) : undefined;
+  if (kept && amongMore) {
+    const places = placesInStep(kept.places.map((place) => amongMore[place]), selected.length);
+    return { order, selected, synced: places.map((place) => selected[place].id), places, entries: places.map((place) => selected[place]) };
+  }
   // A reorder keeps the selection, and with it the look-up.
   const placeOf = (kept?.selected === selected && kept.placeOf) || placesById(selected);
-  const places = placesInStep(from, selected, placeOf);
+  const places = placesInStep(placesNamed(from, placeOf), selected.length);
   // An order already in step stays the same array, so a reordered list is not rebuilt once more.
   const inStep = places.length === from.length && places.every((place, at) => selected[place].id === from[at]);
   const synced = inStep ? (from as string[]) : places.map((place) => selected[place].id);
