@@ -202,3 +202,31 @@ it("spreads a change's save over tasks once its serialisation passes a few milli
   expect(saveAppState).toHaveBeenCalledTimes(1);
   expect(saveAppState.mock.calls[0][0].references).toBe(changed);
 });
+
+it("starts a save's slices again from the first entry when a newer change comes while they run", () => {
+  const library = Array.from({ length: saveSliceSize * 2 + 500 }, (_, index) => entry({ title: `${index}` }));
+  const view = renderSaving(library);
+  paint();
+  act(() => vi.advanceTimersByTime(2000));
+  saveAppState.mockClear();
+  prepareAppStateSave.mockClear();
+  let clock = 0;
+  vi.spyOn(performance, "now").mockImplementation(() => clock);
+  prepareAppStateSave.mockImplementation(() => (clock += 5));
+  const selected = library.map((reference) => ({ ...reference, citeSelected: true }));
+  view.rerender({ refs: selected });
+  paint();
+  const deselected = selected.map((reference) => ({ ...reference, citeSelected: false }));
+  view.rerender({ refs: deselected });
+  act(() => vi.runAllTimers());
+  const slices = prepareAppStateSave.mock.calls.map(([references, from]) => [references === selected ? "selected" : "deselected", from]);
+  expect(slices).toEqual([
+    ["selected", 0],
+    ["selected", saveSliceSize],
+    ["deselected", 0],
+    ["deselected", saveSliceSize],
+    ["deselected", saveSliceSize * 2],
+  ]);
+  expect(saveAppState).toHaveBeenCalledTimes(1);
+  expect(saveAppState.mock.calls[0][0].references).toBe(deselected);
+});

@@ -68,16 +68,18 @@ export function useStateSaving(
     waitingIsWriteBack.current = writeBack;
     let timer = setTimeout(saveWaiting, longestWaitMs + (writeBack ? startupWriteBackDelayMs : 0));
     // The write-back does one slice per task; a change's save as many as fit its task's budget.
-    const prepareFrom = (from: number, budgetMs: number) => {
+    // A newer change's entries start again from the first: what was joined ahead for the older
+    // ones is no use to its save, which would join it all at once, in one long task.
+    const prepareFrom = (from: number, budgetMs: number, preparedFor?: readonly Reference[]) => {
       const entries = waiting.current?.state.references ?? [];
       const started = performance.now();
-      let to = from;
+      let to = entries === preparedFor ? from : 0;
       do {
         prepareAppStateSave(entries, to, to + saveSliceSize);
         to += saveSliceSize;
       } while (to < entries.length && performance.now() - started < budgetMs);
       if (to >= entries.length) saveWaiting();
-      else timer = setTimeout(() => prepareFrom(to, budgetMs), 0);
+      else timer = setTimeout(() => prepareFrom(to, budgetMs, entries), 0);
     };
     const frame = requestAnimationFrame(() => {
       clearTimeout(timer);
