@@ -73,7 +73,8 @@ export const tests = [
       await waitUntil(async () => (await covering("鬱")).length === 4, "the typed character's subset");
       const { faces, sheetsWithFaces } = await page.evaluate(() => ({
         faces: document.fonts.size,
-        sheetsWithFaces: [...document.styleSheets].filter((sheet) => !sheet.disabled && [...sheet.cssRules].some((rule) => rule instanceof CSSFontFaceRule)).length,
+        // Not even turned off: a face's sheet put into the page restyles all of it.
+        sheetsWithFaces: [...document.styleSheets].filter((sheet) => [...sheet.cssRules].some((rule) => rule instanceof CSSFontFaceRule)).length,
       }));
       // The six stylesheets hold 740 subsets.
       assert.ok(faces < 300, `${faces} faces in the page`);

@@ -24,7 +24,6 @@ function coveredFaceOf(rule: CSSFontFaceRule) {
  */
 export function facesAsNeeded(document: Document) {
   const coverages: Array<FaceCoverage<FontFace>> = [];
-  const taken = new WeakSet<CSSStyleSheet>();
   // Every character the page has shown, for the faces of a sheet that comes later.
   let shown = "";
   const knownPoints = new Set<number>();
@@ -80,21 +79,15 @@ export function facesAsNeeded(document: Document) {
   );
 
   return {
-    /** Takes the faces of the style sheets that brought new ones, and turns those sheets off. */
-    takeSheets() {
-      for (const sheet of Array.from(document.styleSheets)) {
-        if (taken.has(sheet)) continue;
-        let rules: CSSFontFaceRule[];
-        try {
-          rules = Array.from(sheet.cssRules).filter((rule): rule is CSSFontFaceRule => rule instanceof CSSFontFaceRule);
-        } catch {
-          continue;
-        }
-        taken.add(sheet);
-        if (rules.length === 0) continue;
+    /**
+     * Takes the faces of a style sheet parsed apart from the page: put into it and turned off
+     * again, each sheet of a face restyled the whole page twice, 150 ms of a blocked page.
+     */
+    takeFaces(sheet: CSSStyleSheet) {
+      const rules = Array.from(sheet.cssRules).filter((rule): rule is CSSFontFaceRule => rule instanceof CSSFontFaceRule);
+      if (rules.length > 0) {
         const coverage = createFaceCoverage(rules.map(coveredFaceOf));
         coverages.push(coverage);
-        sheet.disabled = true;
         for (const face of coverage(shown)) document.fonts.add(face);
       }
       // What the page holds now that was never looked at reaches every sheet's faces, the new ones too.
