@@ -22,6 +22,7 @@ const localState = (app) =>
 
 // A memo of three million characters takes WebKit tens of seconds to lay out on a busy machine.
 const bigMemoWait = { timeout: 120000 };
+const facesWait = { timeout: 400000 };
 
 async function waitForStart(app, wait) {
   await app.waitFor(() => document.querySelector(".busyOverlay, [class*=busy]") === null && document.querySelector("button") !== null, wait);
@@ -127,8 +128,15 @@ describe("state persistence in the host", () => {
   });
 
   // Over the quota the database holds the only copy, and its write is still under way as the
-  // window closes.
+  // window closes. The faces arriving after start-up each lay the memo of millions of characters
+  // out again, which holds the page for seconds (tens on a busy machine, longer than the host
+  // waits for a closing page); the change is made once they are all in, so it is the closing
+  // that is tried.
   test("a change made just before the window is closed is kept, also over the local-storage quota", async () => {
+    await app.waitFor(() => {
+      const loaded = [...document.fonts].filter((face) => face.status === "loaded").map((face) => `${face.family} ${face.weight}`);
+      return document.fonts.status === "loaded" && new Set(loaded).size === 6;
+    }, facesWait);
     await app.execute((text) => {
       const area = [...document.querySelectorAll(".memoCell textarea")].find((each) => each.value === "");
       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(area, text);
