@@ -180,17 +180,23 @@ it("does the write-back's work a slice of entries per task, and stops when a cha
   expect(savedTitles()).toEqual([["変更"]]);
 });
 
-it("spreads a change's save over tasks once its serialisation passes a few milliseconds", () => {
+/** A library of two and a half slices, its write-back over, each slice of entries then taking 5 ms. */
+function librarySavedOnce() {
   const library = Array.from({ length: saveSliceSize * 2 + 500 }, (_, index) => entry({ title: `${index}` }));
   const view = renderSaving(library);
   paint();
   act(() => vi.advanceTimersByTime(2000));
   saveAppState.mockClear();
   prepareAppStateSave.mockClear();
-  // Each slice of entries takes 5 ms: two fit the budget of one task, the third waits for the next.
   let clock = 0;
   vi.spyOn(performance, "now").mockImplementation(() => clock);
   prepareAppStateSave.mockImplementation(() => (clock += 5));
+  return { library, view };
+}
+
+it("spreads a change's save over tasks once its serialisation passes a few milliseconds", () => {
+  // Two slices fit the budget of one task, the third waits for the next.
+  const { library, view } = librarySavedOnce();
   const changed = library.map((reference) => ({ ...reference, citeSelected: true }));
   view.rerender({ refs: changed });
   paint();
@@ -204,15 +210,7 @@ it("spreads a change's save over tasks once its serialisation passes a few milli
 });
 
 it("starts a save's slices again from the first entry when a newer change comes while they run", () => {
-  const library = Array.from({ length: saveSliceSize * 2 + 500 }, (_, index) => entry({ title: `${index}` }));
-  const view = renderSaving(library);
-  paint();
-  act(() => vi.advanceTimersByTime(2000));
-  saveAppState.mockClear();
-  prepareAppStateSave.mockClear();
-  let clock = 0;
-  vi.spyOn(performance, "now").mockImplementation(() => clock);
-  prepareAppStateSave.mockImplementation(() => (clock += 5));
+  const { library, view } = librarySavedOnce();
   const selected = library.map((reference) => ({ ...reference, citeSelected: true }));
   view.rerender({ refs: selected });
   paint();
