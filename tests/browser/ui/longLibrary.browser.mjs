@@ -282,7 +282,7 @@ export const tests = [
     },
   },
   {
-    name: "a search that empties the list and one that refills it show the matching rows at once",
+    name: "a search that empties the list and one that refills it show the matching rows at once, and a fling right after follows every step",
     async run({ browser, server }) {
       const { page, context } = await openApp(browser, server, { state: longLibrary() });
       await scrollToRow(page, titleOf(2000));
@@ -291,9 +291,25 @@ export const tests = [
       assert.equal(await renderedRows(page), 0);
       await page.fill(".search input", "研究 29");
       await waitUntil(async () => (await listCount(page)) === 111, "the rows with 29 in their number");
+      // The new list comes with the rows in view; those beyond it join once the list stays the same.
+      const rowsBelowView = () => page.evaluate(() => [...document.querySelectorAll(".libraryItemV2")].some((row) => row.getBoundingClientRect().top > innerHeight));
+      await waitUntil(rowsBelowView, "rows below the view in the page");
       await page.fill(".search input", "");
       await waitUntil(async () => (await listCount(page)) === count, "every row back");
       assert.ok(await viewIsCovered(page), "no blank stretch in the view");
+      // Rows measured above the view as it moves correct the offset; no step may be undone by it.
+      const steps = await page.evaluate(async () => {
+        const frame = () => new Promise((done) => requestAnimationFrame(done));
+        const moved = [];
+        for (let step = 0; step < 6; step++) {
+          const from = window.scrollY;
+          window.scrollBy(0, window.innerHeight * 2);
+          await frame();
+          moved.push((window.scrollY - from) / window.innerHeight);
+        }
+        return moved;
+      });
+      assert.ok(steps.every((step) => step > 1.5), `every step of two views moved the window: ${steps}`);
       await scrollToRow(page, titleOf(2999));
       assert.ok(await viewIsCovered(page), "no blank stretch at the end");
       await context.close();

@@ -1,11 +1,12 @@
 import { defaultRangeExtractor, useWindowVirtualizer, type Range } from "@tanstack/react-virtual";
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type FocusEvent, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type FocusEvent, type KeyboardEvent } from "react";
 import type { CitationTemplate, Reference } from "../../store/types";
 import { useKeptDerived } from "../shared/useKeptDerived";
+import { useSettledAfterPaint } from "../shared/useSettledAfterPaint";
 import { idsOf, sameIds } from "./libraryRules";
 import { LibraryRow, type RowActions } from "./LibraryRow";
 import { PassingRow } from "./PassingRow";
-import { focusableControls, rowIndexOf, withIndexes } from "./rowWindow";
+import { focusableControls, rowIndexOf, scrollWindowForList, withIndexes } from "./rowWindow";
 import { useRowSlots } from "./rowSlots";
 import { putRowsInListOrder } from "./rowsInListOrder";
 import { useDocumentOffset } from "./useDocumentOffset";
@@ -14,6 +15,10 @@ import { useWindowFling } from "./useWindowFling";
 // A row with one line of metadata and no in-text templates; taller rows are measured as they render.
 const estimatedRowHeight = 112;
 const rowGap = 6;
+// Rows kept in the page above and below the view, so a scroll shows rows already laid out.
+const rowsBeyondView = 6;
+// A pause in typing longer than the gap between two keystrokes.
+const listSettledMs = 300;
 
 interface FocusTarget {
   index: number;
@@ -47,6 +52,18 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
   // Rows flung past are drawn light: a whole row for each of them took two frames at 20,000 entries.
   const flinging = useWindowFling();
 
+  // A list that changed (a search, a filter) is drawn with the rows in view only, which halved the
+  // time to the new list on screen. The rows beyond the view follow once the list has stayed the
+  // same for a moment, so they do not hold up the next keystroke of a search, or at once when the
+  // window scrolls, which is what they are there for.
+  const [listSettled, settleList] = useSettledAfterPaint(ids, listSettledMs);
+  useEffect(() => {
+    if (listSettled) return;
+    window.addEventListener("scroll", settleList, { passive: true });
+    return () => window.removeEventListener("scroll", settleList);
+  }, [listSettled, settleList]);
+  const overscan = listSettled ? rowsBeyondView : 0;
+
   const getItemKey = useCallback((index: number) => ids[index], [ids]);
   const rangeExtractor = useCallback(
     (range: Range) => withIndexes(defaultRangeExtractor(range), [focusedIndex, targetIndex]),
@@ -56,12 +73,13 @@ export function LibraryRows({ rows, inTextTemplates, actions }: LibraryRowsProps
     count: rows.length,
     estimateSize: () => estimatedRowHeight,
     gap: rowGap,
-    overscan: 6,
+    overscan,
     scrollMargin,
     // The window's size is known at once, so the first render already holds the rows in view.
     initialRect: { width: window.innerWidth, height: window.innerHeight },
     getItemKey,
     rangeExtractor,
+    scrollToFn: scrollWindowForList,
   });
 
   // A row that Tab moved into is in the page from this render on; focus it, then bring it into view.
