@@ -51,9 +51,19 @@ export function prepareSearchTexts(references: readonly Reference[], from: numbe
   for (let index = from; index < Math.min(to, references.length); index++) searchableText(references[index]);
 }
 
+// The texts of the library searched last, by place: the keystrokes of a search look through the same
+// entries, and looking each of them up by id cost more than the search itself.
+let lastSearched: { references: readonly Reference[]; texts: string[] } | undefined;
+
+function searchableTexts(references: readonly Reference[]): string[] {
+  if (lastSearched?.references !== references) lastSearched = { references, texts: references.map(searchableText) };
+  return lastSearched.texts;
+}
+
 /** The entries, in library order, whose searchable text contains the query as typed, ignoring case. */
 export function filterReferences(references: Reference[], query: string): Reference[] {
   if (query === "") return references;
   const needle = query.toLowerCase();
-  return references.filter((reference) => searchableText(reference).includes(needle));
+  const texts = searchableTexts(references);
+  return references.filter((_, index) => texts[index].includes(needle));
 }
