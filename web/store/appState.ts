@@ -1,5 +1,6 @@
 import {
   adoptMirroredRows,
+  keepMirroredRowsAsideBeforeWriting,
   keepUnreadableStateInDatabase,
   mirrorStateToDatabase,
   mirrorWritten,
@@ -29,6 +30,7 @@ const persistence = createStatePersistence({
   adoptMirror: adoptMirroredRows,
   keepInDatabase: keepUnreadableStateInDatabase,
   onMirrorKeepsFailing: setMirrorFailureListener,
+  keepMirrorAsideBeforeWriting: keepMirroredRowsAsideBeforeWriting,
 });
 
 /** Reads the state document from local storage once at start, normalised; never fails. */

@@ -11,6 +11,8 @@ export const revisionRowKey = "application_state_revision";
 export const writerRowKey = "application_state_writer";
 /** Followed by the time it was kept: one row per unreadable document found at start. */
 export const unreadableRowKeyPrefix = "application_state_unreadable_";
+/** Followed by the time: the document rows held when start-up could not read them, kept before a write. */
+export const unreadRowKeyPrefix = "application_state_unread_";
 
 // All rows in one statement, so the document and its revision never disagree.
 const upsertStateRows =
@@ -23,6 +25,8 @@ const spliceStateRows =
   "UPDATE app_settings SET value = CASE key WHEN $1 THEN substr(value, 1, $2) || $3 || substr(value, $4) WHEN $5 THEN $6 ELSE $11 END " +
   "WHERE key IN ($1, $5, $9) AND (SELECT length(value) FROM app_settings WHERE key = $1) = $7 " +
   "AND (SELECT value FROM app_settings WHERE key = $5) = $8 AND (SELECT value FROM app_settings WHERE key = $9) = $10";
+// Ignored once the row is there, so that a retry after a failed write keeps the first copy.
+const keepStateRowAside = "INSERT OR IGNORE INTO app_settings (key, value) SELECT $1, value FROM app_settings WHERE key = $2";
 const insertUnreadableRow = "INSERT INTO app_settings (key, value) VALUES ($1, $2)";
 // The document comes back as NULL when it is the text the caller already holds, whose digest is $4:
 // that spares a large answer at every start while local storage and the database agree, and the
@@ -50,6 +54,8 @@ export interface StateRowWriter {
    * a run has begun, and when the rows name no writer.
    */
   adopt(pieces: readonly string[], rows: MirroredState, lengths: readonly number[]): void;
+  /** Has the next run copy the document row aside, under a key for `at`, before it writes. */
+  keepAsideBeforeWriting(at: Date): void;
 }
 
 /**
@@ -61,8 +67,12 @@ export function createStateRowWriter(): StateRowWriter {
   const writer = newWriterName();
   let written: (WrittenPieces & { revision: number; writer: string }) | undefined;
   let begun = false;
+  let keepAsideKey: string | undefined;
 
   return {
+    keepAsideBeforeWriting(at) {
+      keepAsideKey = unreadRowKeyPrefix + at.toISOString();
+    },
     adopt(pieces, rows, lengths) {
       if (begun || rows.writer === undefined) return;
       written = { ...writtenPieces(pieces, lengths), revision: rows.revision, writer: rows.writer };
@@ -74,6 +84,7 @@ export function createStateRowWriter(): StateRowWriter {
       const before = written;
       written = undefined;
       const db = await client.loadDatabase(databaseUrl);
+      if (keepAsideKey !== undefined) await client.executeStatement(db, keepStateRowAside, [keepAsideKey, stateRowKey]);
       const splice = before && spliceInto(before, pieces, lengths);
       // Working out a change of the whole library and sending it each take the page a while.
       if ((splice?.middle.length ?? job.text.length) > largeWrite) await nextTask();
@@ -89,6 +100,7 @@ export function createStateRowWriter(): StateRowWriter {
       const nowWritten = splice && spliced ? splice.written : writtenPieces(pieces, lengths);
       await client.closeDatabase();
       written = { ...nowWritten, revision: job.revision, writer };
+      keepAsideKey = undefined;
     },
   };
 }
@@ -145,6 +157,11 @@ export function setMirrorFailureListener(listener: (() => void) | undefined): vo
 
 const sharedWriter = createStateRowWriter();
 const sharedQueue = createMirrorQueue({ write: sharedWriter.write, onKeepsFailing: () => keepsFailingListener?.() });
+
+/** The rows start-up could not read are copied aside before the next run writes over them. */
+export function keepMirroredRowsAsideBeforeWriting(at: Date): void {
+  sharedWriter.keepAsideBeforeWriting(at);
+}
 
 /** The rows start-up read hold `pieces` joined: the next run need send only what changes. */
 export function adoptMirroredRows(pieces: readonly string[], rows: MirroredState, lengths: readonly number[]): void {

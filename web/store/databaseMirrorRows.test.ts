@@ -296,3 +296,23 @@ it("reads the document back only when it is not the text the reader already hold
   expect(Math.max(...longestValueSent)).toBeLessThan(100);
   expect(bridge.statements).toHaveLength(1);
 });
+
+it("copies the rows start-up could not read aside once, before the first write over them, even when that write is retried", async () => {
+  const bridge = installBridge();
+  const serialize = createStateSerializer();
+  const earlier = serialize(library(5)).text;
+  await createStateRowWriter().write({ text: earlier, revision: 9, keptLocally: true });
+  const write = createStateRowWriter();
+  write.keepAsideBeforeWriting(new Date("2026-01-02T03:04:05.000Z"));
+  const older = serialize(library(2)).text;
+  // The copy is made, and the answer to it lost.
+  bridge.failNext = "after";
+  await expect(write.write({ text: older, revision: 6, keptLocally: true })).rejects.toBeTruthy();
+  await write.write({ text: older, revision: 6, keptLocally: true });
+  const changed = serialize(withMemo(library(2), 0, "後")).text;
+  await write.write({ text: changed, revision: 7, keptLocally: true });
+  const rows = await storedRows();
+  expect(rows["application_state_unread_2026-01-02T03:04:05.000Z"]).toBe(earlier);
+  expect(rows.application_state).toBe(changed);
+  expect(Object.keys(rows).filter((key) => key.includes("unread"))).toHaveLength(1);
+});

@@ -22,6 +22,7 @@ describe("a damaged document in the database mirror", () => {
       adoptMirror: () => {},
       keepInDatabase: async () => {},
       onMirrorKeepsFailing: () => {},
+      keepMirrorAsideBeforeWriting: () => {},
     });
     persistence.load();
     expect(await persistence.recoverFromMirror()).toBeUndefined();

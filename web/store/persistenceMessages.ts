@@ -10,6 +10,9 @@ export const changesNotSavedAnywhereMessage =
 
 export const mirrorFailureLogText = "SQLiteへの保存に失敗しました";
 
+export const mirrorUnreadKeptAsideMessage =
+  "データベースの保存データを読み込めなかったため、Webビューの保存領域のデータで開きました。データベースの保存データは上書きせずに退避します。";
+
 export const unreadableKeptAsideMessage = "読み込めない保存データがあったため、上書きせずに退避しました。";
 
 export function itemsLeftOutMessage(count: number): string {

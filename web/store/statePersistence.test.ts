@@ -3,6 +3,7 @@ import type { MirroredState } from "./databaseMirror";
 import {
   changesNotSavedAnywhereMessage,
   itemsLeftOutMessage,
+  mirrorUnreadKeptAsideMessage,
   storageFullChangeNotSavedMessage,
   storageFullKeptInDatabaseMessage,
   unreadableKeptAsideMessage,
@@ -15,6 +16,7 @@ import {
   deferredLocalLength,
   localWriteLongestWaitMs,
   localWriteQuietMs,
+  mirrorReadRetryDelaysMs,
   stateRevisionKey,
   unreadableStateKeyPrefix,
 } from "./statePersistence";
@@ -39,12 +41,20 @@ class QuotaStorage {
 class FakeMirror {
   row: MirroredState | undefined;
   failing = false;
-  readFails = false;
+  /** The rows' document copied aside before a write, by key time, as the writer is told to. */
+  readonly unreadAside = new Map<string, string>();
+  private keepAsideAt: string | undefined;
   write = vi.fn((text: string, revision: number, _keptLocally: boolean) => {
-    if (!this.failing) this.row = { text, revision };
+    if (this.failing) return;
+    if (this.keepAsideAt !== undefined && this.row) this.unreadAside.set(this.keepAsideAt, this.row.text);
+    this.keepAsideAt = undefined;
+    this.row = { text, revision };
   });
+  keepAsideBeforeWriting = vi.fn((at: Date) => (this.keepAsideAt = at.toISOString()));
+  /** Reads that fail before one succeeds. */
+  readFailures = 0;
   read = vi.fn(async () => {
-    if (this.readFails) throw new Error("database locked");
+    if (this.readFailures-- > 0) throw new Error("database locked");
     return this.row;
   });
   /** The rows the mirror's writer was told to take as its own, as pieces joined. */
@@ -69,9 +79,12 @@ function setUp(storage: QuotaStorage, mirror: FakeMirror, insideHost = true) {
     adoptMirror: mirror.adopt,
     keepInDatabase: mirror.keep,
     onMirrorKeepsFailing: (listener) => (keepsFailing = listener),
+    keepMirrorAsideBeforeWriting: mirror.keepAsideBeforeWriting,
     now: () => new Date("2026-01-02T03:04:05.000Z"),
+    wait: async (ms) => void waits.push(ms),
   });
-  return { persistence, mirrorKeepsFailing: () => keepsFailing() };
+  const waits: number[] = [];
+  return { persistence, mirrorKeepsFailing: () => keepsFailing(), waits };
 }
 
 function withEntries(count: number, memo = ""): AppState {
@@ -123,6 +136,7 @@ describe("loading and saving", () => {
       adoptMirror: () => {},
       keepInDatabase: async () => {},
       onMirrorKeepsFailing: () => {},
+      keepMirrorAsideBeforeWriting: () => {},
       now: () => new Date(Date.UTC(2026, 0, 2, 3, 4, 5, clock++)),
     });
     persistence.load();
@@ -400,15 +414,45 @@ describe("recoverFromMirror", () => {
     expect(recovered?.templates).toHaveLength(5);
   });
 
-  it("keeps local storage when the mirror cannot be read or holds an unreadable text", async () => {
+  it("keeps local storage when the mirror holds an unreadable text", async () => {
     const broken = await restartWith({ text: localText, revision: "1" }, { text: "{", revision: 9 });
     expect(broken.recovered).toBeUndefined();
-    const storage = new QuotaStorage();
-    const mirror = new FakeMirror();
-    mirror.readFails = true;
-    const { persistence } = setUp(storage, mirror);
-    persistence.load();
-    await expect(persistence.recoverFromMirror()).resolves.toBeUndefined();
+    expect(broken.mirror.keepAsideBeforeWriting).not.toHaveBeenCalled();
+  });
+
+  describe("a mirror that cannot be read at first", () => {
+    // Local storage a revision behind, as when the library outgrew its quota.
+    function restartReading(failures: number) {
+      const storage = new QuotaStorage();
+      storage.setItem(stateStorageKey, localText);
+      storage.setItem(stateRevisionKey, "5");
+      const mirror = new FakeMirror();
+      mirror.row = { text: mirrorText, revision: 9 };
+      mirror.readFailures = failures;
+      const { persistence, waits } = setUp(storage, mirror);
+      const loaded = persistence.load();
+      return { persistence, mirror, waits, loaded };
+    }
+
+    it("is read again after a moment, and its newer document wins", async () => {
+      const { persistence, mirror, waits } = restartReading(2);
+      const recovered = await persistence.recoverFromMirror();
+      expect(recovered?.references).toHaveLength(3);
+      expect(mirror.read).toHaveBeenCalledTimes(3);
+      expect(waits).toEqual(mirrorReadRetryDelaysMs);
+      expect(mirror.keepAsideBeforeWriting).not.toHaveBeenCalled();
+      expect(persistence.loadNotice()).toBe("");
+    });
+
+    it("when it never answers, opens local storage's document and keeps the rows aside before writing over them", async () => {
+      const { persistence, mirror, loaded } = restartReading(Infinity);
+      await expect(persistence.recoverFromMirror()).resolves.toBeUndefined();
+      expect(mirror.read).toHaveBeenCalledTimes(mirrorReadRetryDelaysMs.length + 1);
+      expect(persistence.loadNotice()).toBe(mirrorUnreadKeptAsideMessage);
+      persistence.save(loaded);
+      expect(mirror.unreadAside).toEqual(new Map([["2026-01-02T03:04:05.000Z", mirrorText]]));
+      expect(mirror.row).toEqual({ text: localText, revision: 6 });
+    });
   });
 
   it("does not touch the database outside the host", async () => {

@@ -2,6 +2,7 @@ import type { MirroredState } from "./databaseMirror";
 import {
   changesNotSavedAnywhereMessage,
   itemsLeftOutMessage,
+  mirrorUnreadKeptAsideMessage,
   storageFullChangeNotSavedMessage,
   storageFullKeptInDatabaseMessage,
   unreadableKeptAsideMessage,
@@ -38,7 +39,13 @@ export interface StatePersistenceDeps {
   keepInDatabase: (text: string, at: Date) => Promise<void>;
   /** Registers who hears that the mirror keeps failing. */
   onMirrorKeepsFailing: (listener: () => void) => void;
+  /**
+   * Has the mirror's next run keep the document rows hold aside, under a key of their own for
+   * `at`, before writing over them; until a run has succeeded, every retry does so first.
+   */
+  keepMirrorAsideBeforeWriting: (at: Date) => void;
   now?: () => Date;
+  wait?: (ms: number) => Promise<void>;
 }
 
 export interface StatePersistence {
@@ -53,12 +60,16 @@ export interface StatePersistence {
   loadNotice(): string;
 }
 
+// A database busy with another program, or a host slow to start, answers a read a moment later.
+export const mirrorReadRetryDelaysMs = [500, 2000];
+
 function isQuotaExceeded(error: unknown): boolean {
   return error instanceof DOMException && (error.name === "QuotaExceededError" || error.code === 22);
 }
 
 export function createStatePersistence(deps: StatePersistenceDeps): StatePersistence {
   const now = deps.now ?? (() => new Date());
+  const wait = deps.wait ?? ((ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms)));
   const serialize = createStateSerializer();
   let revision = 0;
   let localDocumentReadable = false;
@@ -112,6 +123,7 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
   const localFindings = noFindings();
   const mirrorFindings = noFindings();
   let mirrorReplacedLocal = false;
+  let mirrorUnread = false;
 
   function keepAsideLocally(text: string): boolean {
     try {
@@ -271,6 +283,7 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     },
 
     loadNotice() {
+      if (mirrorUnread) return mirrorUnreadKeptAsideMessage;
       if (!localFindings.damaged && !mirrorFindings.damaged) return "";
       if (localFindings.lost || mirrorFindings.lost) return unreadableNotKeptMessage;
       // The entries left out are those of the document that was loaded.
@@ -281,11 +294,12 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
 
   async function recover(): Promise<AppState | undefined> {
     if (!deps.insideHost()) return undefined;
-    let mirrored: MirroredState | undefined;
-    try {
-      mirrored = await deps.readMirror(localText);
-    } catch (error) {
-      console.error("データベースの保存データを読めませんでした", error);
+    const [read, mirrored] = await readMirrorRetrying();
+    // Local storage may be older than the rows nobody could read (a library grown past its quota):
+    // they are kept, not written over.
+    if (!read) {
+      mirrorUnread = true;
+      deps.keepMirrorAsideBeforeWriting(now());
     }
     await keepAwaitingTextsAside();
     // Only the copies' agreement, found below, lets the first save write nothing.
@@ -313,6 +327,18 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     // A text local storage has no room for is refused again by any save of it.
     if (localFailure === undefined || isQuotaExceeded(localFailure)) heldEverywhere = { text: mirrored.text, rows: mirrored };
     return loaded.state;
+  }
+
+  async function readMirrorRetrying(): Promise<[read: boolean, mirrored: MirroredState | undefined]> {
+    for (let attempt = 0; ; attempt++) {
+      try {
+        return [true, await deps.readMirror(localText)];
+      } catch (error) {
+        console.error("データベースの保存データを読めませんでした", error);
+      }
+      if (attempt === mirrorReadRetryDelaysMs.length) return [false, undefined];
+      await wait(mirrorReadRetryDelaysMs[attempt]);
+    }
   }
 }
 

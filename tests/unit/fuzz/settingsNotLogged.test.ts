@@ -89,6 +89,7 @@ describe("the stored document's failure paths", () => {
             adoptMirror: () => {},
             keepInDatabase: async () => {},
             onMirrorKeepsFailing: () => {},
+            keepMirrorAsideBeforeWriting: () => {},
           });
           const loaded = persistence.load();
           await persistence.recoverFromMirror();

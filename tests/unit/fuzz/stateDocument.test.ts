@@ -31,6 +31,7 @@ function persistenceOver(storage: MemoryStorage) {
     adoptMirror: () => {},
     keepInDatabase: async () => {},
     onMirrorKeepsFailing: () => {},
+    keepMirrorAsideBeforeWriting: () => {},
   });
 }
 
