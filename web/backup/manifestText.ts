@@ -1,9 +1,8 @@
+import { nextTask } from "../store/nextTask";
 import type { BackupManifest } from "../store/types";
 
 // Entries written between two yields to the page; a slice takes a few milliseconds.
 const entriesPerSlice = 500;
-
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 function member(key: string, text: string, first: boolean): string {
   return `${first ? "" : ","}\n  ${JSON.stringify(key)}: ${text}`;

@@ -1,5 +1,6 @@
 import { textSha384Hex } from "./hashFile";
 import { createMirrorQueue, type MirrorJob } from "./mirrorQueue";
+import { nextTask } from "./nextTask";
 // Part of the bundle: as a chunk of its own it cost a fetch while the first screen waited for it.
 import * as client from "./sqlBridgeClient";
 import { codePoints, spliceInto, writtenPieces, type WrittenPieces } from "./textSplice";
@@ -37,8 +38,6 @@ const selectStateRows =
 
 // Characters of a write past which it is sent in a task after the one that made it.
 const largeWrite = 1 << 20;
-
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 function newWriterName(): string {
   const bytes = crypto.getRandomValues(new Uint8Array(16));
