@@ -453,6 +453,17 @@ describe("recoverFromMirror", () => {
       expect(mirror.unreadAside).toEqual(new Map([["2026-01-02T03:04:05.000Z", mirrorText]]));
       expect(mirror.row).toEqual({ text: localText, revision: 6 });
     });
+
+    it("tells of a damaged local copy too", async () => {
+      const storage = new QuotaStorage();
+      storage.setItem(stateStorageKey, "{");
+      const mirror = new FakeMirror();
+      mirror.readFailures = Infinity;
+      const { persistence } = setUp(storage, mirror);
+      persistence.load();
+      await persistence.recoverFromMirror();
+      expect(persistence.loadNotice()).toBe(`${mirrorUnreadKeptAsideMessage} ${unreadableKeptAsideMessage}`);
+    });
   });
 
   it("does not touch the database outside the host", async () => {

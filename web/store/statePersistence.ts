@@ -283,14 +283,19 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     },
 
     loadNotice() {
-      if (mirrorUnread) return mirrorUnreadKeptAsideMessage;
-      if (!localFindings.damaged && !mirrorFindings.damaged) return "";
-      if (localFindings.lost || mirrorFindings.lost) return unreadableNotKeptMessage;
-      // The entries left out are those of the document that was loaded.
-      const leftOut = mirrorReplacedLocal ? mirrorFindings.leftOut : localFindings.leftOut;
-      return leftOut > 0 ? itemsLeftOutMessage(leftOut) : unreadableKeptAsideMessage;
+      const damage = damageNotice();
+      return mirrorUnread ? [mirrorUnreadKeptAsideMessage, damage].filter(Boolean).join(" ") : damage;
     },
   };
+
+  /** What the user is to be told about damaged stored data; empty when none was found. */
+  function damageNotice(): string {
+    if (!localFindings.damaged && !mirrorFindings.damaged) return "";
+    if (localFindings.lost || mirrorFindings.lost) return unreadableNotKeptMessage;
+    // The entries left out are those of the document that was loaded.
+    const leftOut = mirrorReplacedLocal ? mirrorFindings.leftOut : localFindings.leftOut;
+    return leftOut > 0 ? itemsLeftOutMessage(leftOut) : unreadableKeptAsideMessage;
+  }
 
   async function recover(): Promise<AppState | undefined> {
     if (!deps.insideHost()) return undefined;
