@@ -40,7 +40,7 @@ export interface StatePersistenceDeps {
   /** Registers who hears that the mirror keeps failing. */
   onMirrorKeepsFailing: (listener: () => void) => void;
   /**
-   * Has the mirror's next run keep the document rows hold aside, under a key of their own for
+   * Has the mirror's next run keep the document its rows hold aside, under a key of its own for
    * `at`, before writing over them; until a run has succeeded, every retry does so first.
    */
   keepMirrorAsideBeforeWriting: (at: Date) => void;
