@@ -1,4 +1,4 @@
-import { nextTask } from "../store/nextTask";
+import { nextTask } from "../store/pause";
 import type { BackupManifest } from "../store/types";
 
 // Entries written between two yields to the page; a slice takes a few milliseconds.

@@ -1,6 +1,6 @@
 import { textSha384Hex } from "./hashFile";
 import { createMirrorQueue, type MirrorJob } from "./mirrorQueue";
-import { nextTask } from "./nextTask";
+import { nextTask } from "./pause";
 // Part of the bundle: as a chunk of its own it cost a fetch while the first screen waited for it.
 import * as client from "./sqlBridgeClient";
 import { codePoints, spliceInto, writtenPieces, type WrittenPieces } from "./textSplice";

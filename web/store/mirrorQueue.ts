@@ -1,3 +1,4 @@
+import { pause } from "./pause";
 import { mirrorFailureLogText } from "./persistenceMessages";
 
 export interface MirrorJob {
@@ -28,7 +29,6 @@ export interface MirrorQueue {
 }
 
 const defaultRetryDelayMs = (failures: number) => Math.min(1000 * 2 ** (failures - 1), 30000);
-const defaultWait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 interface Pending {
   job: MirrorJob;
@@ -42,7 +42,7 @@ interface Pending {
 export function createMirrorQueue(options: MirrorQueueOptions): MirrorQueue {
   const failuresBeforeWarning = options.failuresBeforeWarning ?? 3;
   const retryDelayMs = options.retryDelayMs ?? defaultRetryDelayMs;
-  const wait = options.wait ?? defaultWait;
+  const wait = options.wait ?? pause;
   let pending: Pending | undefined;
   let running = false;
   let failures = 0;

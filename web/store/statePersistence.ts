@@ -1,4 +1,5 @@
 import type { MirroredState } from "./databaseMirror";
+import { pause } from "./pause";
 import {
   changesNotSavedAnywhereMessage,
   itemsLeftOutMessage,
@@ -69,7 +70,7 @@ function isQuotaExceeded(error: unknown): boolean {
 
 export function createStatePersistence(deps: StatePersistenceDeps): StatePersistence {
   const now = deps.now ?? (() => new Date());
-  const wait = deps.wait ?? ((ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms)));
+  const wait = deps.wait ?? pause;
   const serialize = createStateSerializer();
   let revision = 0;
   let localDocumentReadable = false;
