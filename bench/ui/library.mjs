@@ -181,9 +181,12 @@ async function timeMemoKeystrokes(count, waitForCalm) {
 
 // Search keystrokes that alternately narrow and widen the list: to the typed text on screen, and to
 // the changed list on screen. They start on a calm page, so that what earlier phases left to do (a
-// restore's save) is not in the figure.
-async function timeSearchKeystrokes(count) {
+// restore's save) is not in the figure, with the window scrolled that share of the way down: at the
+// top the field is in view, as when one types into it; further down it has been scrolled away.
+async function timeSearchKeystrokes(count, scrolledShare) {
   const { calm, frames, listCount, nextFrame, percentile, typeInto, until } = window.benchTools;
+  window.scrollTo(0, scrolledShare * (document.documentElement.scrollHeight - innerHeight));
+  await frames(4);
   await calm();
   const field = document.querySelector(".libraryControls input");
   const painted = [];
@@ -539,8 +542,9 @@ for (const count of sizes) {
     }
 
     if (phases.has("search")) {
-      const search = await app.executeAsync(timeSearchKeystrokes, keystrokes);
-      console.log(`${label}: search keystroke to the filtered list on screen (p95 of ${keystrokes})\t${ms(search.listed)}\ttyped text on screen ${ms(search.painted)}; budget 50 ms at 20000`);
+      const search = await app.executeAsync(timeSearchKeystrokes, keystrokes, 0);
+      const scrolledAway = await app.executeAsync(timeSearchKeystrokes, keystrokes, 0.5);
+      console.log(`${label}: search keystroke to the filtered list on screen, the field in view (p95 of ${keystrokes})\t${ms(search.listed)}\ttyped text on screen ${ms(search.painted)}; budget 50 ms at 20000; with the window scrolled half-way down the list ${ms(scrolledAway.listed)} (typed text ${ms(scrolledAway.painted)})`);
       memoryAfter("the search keystrokes");
     }
 
