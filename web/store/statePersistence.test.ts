@@ -70,6 +70,7 @@ class FakeMirror {
 }
 
 function setUp(storage: QuotaStorage, mirror: FakeMirror, insideHost = true) {
+  const waits: number[] = [];
   let keepsFailing: () => void = () => {};
   const persistence = createStatePersistence({
     storage,
@@ -83,7 +84,6 @@ function setUp(storage: QuotaStorage, mirror: FakeMirror, insideHost = true) {
     now: () => new Date("2026-01-02T03:04:05.000Z"),
     wait: async (ms) => void waits.push(ms),
   });
-  const waits: number[] = [];
   return { persistence, mirrorKeepsFailing: () => keepsFailing(), waits };
 }
 

@@ -10,7 +10,7 @@ export const tests = [
     name: "the frame shows brand, navigation, privacy note and the library, as a page in Japanese",
     async run({ browser, server }) {
       const { page, context, errors } = await openApp(browser, server);
-      // Read aloud with a Japanese voice, and the fallback faces are picked for Japanese text.
+      // A screen reader reads the page with the voice of the language it declares.
       assert.ok(await page.evaluate(() => document.documentElement.matches(":lang(ja)")), "the page says it is Japanese");
       assert.equal(await page.textContent(".brand strong"), "文献庫 Sorvane");
       assert.equal(await page.textContent(".brand small"), "文系研究者のための文献管理ツール");
