@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { author, entry } from "../testing/fixtures";
-import { filterReferences } from "./searchFilter";
+import { filterReferences, prepareSearchTexts } from "./searchFilter";
 
 const library = [
   entry({
@@ -66,5 +66,22 @@ describe("filterReferences", () => {
     const after = [{ ...before[0], memo: "新しいメモ" }];
     expect(filterReferences(after, "旧い")).toEqual([]);
     expect(filterReferences(after, "新しい").map((r) => r.id)).toEqual(["m"]);
+  });
+
+  it("finds the same entries after their texts were prepared a slice at a time, and after a later edit", () => {
+    const loaded = [...library];
+    const slices: boolean[] = [];
+    do slices.push(prepareSearchTexts(loaded, 1));
+    while (!slices[slices.length - 1]);
+    expect(slices).toEqual([false, true]);
+    expect(filterReferences(loaded, "family").map((r) => r.id)).toEqual(["a"]);
+    expect(filterReferences(loaded, "").map((r) => r.id)).toEqual(["a", "b"]);
+
+    const edited = [loaded[0], { ...loaded[1], title: "新しい題" }];
+    expect(prepareSearchTexts(edited, 1)).toBe(false);
+    expect(filterReferences(edited, "新しい").map((r) => r.id)).toEqual(["b"]);
+    expect(filterReferences(edited, "family").map((r) => r.id)).toEqual(["a"]);
+    // The slices left over for the edited library find it searched already.
+    expect(prepareSearchTexts(edited, 1)).toBe(true);
   });
 });

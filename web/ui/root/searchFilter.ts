@@ -46,14 +46,35 @@ function joinedSearchableText(reference: Reference): string {
     .toLowerCase();
 }
 
-/** Makes the searchable texts of entries `from` to `to` ahead, so that a search has only to look. */
-export function prepareSearchTexts(references: readonly Reference[], from: number, to: number): void {
-  for (let index = from; index < Math.min(to, references.length); index++) searchableText(references[index]);
+// The texts of a library by place: the keystrokes of a search look through the same entries, and
+// looking each of them up by id cost more than the search itself.
+interface TextsByPlace {
+  references: readonly Reference[];
+  texts: string[];
 }
 
-// The texts of the library searched last, by place: the keystrokes of a search look through the same
-// entries, and looking each of them up by id cost more than the search itself.
-let lastSearched: { references: readonly Reference[]; texts: string[] } | undefined;
+// The library searched (or fully prepared) last, and the one being prepared a slice at a time.
+let lastSearched: TextsByPlace | undefined;
+let beingPrepared: TextsByPlace | undefined;
+
+/**
+ * Makes the searchable texts of the next `count` entries not yet prepared, so that a search has only
+ * to look; once every entry's is made, the next search need not gather them. True when all are made.
+ */
+export function prepareSearchTexts(references: readonly Reference[], count: number): boolean {
+  if (lastSearched?.references === references) {
+    beingPrepared = undefined;
+    return true;
+  }
+  if (beingPrepared?.references !== references) beingPrepared = { references, texts: [] };
+  const { texts } = beingPrepared;
+  const end = Math.min(texts.length + count, references.length);
+  for (let index = texts.length; index < end; index++) texts.push(searchableText(references[index]));
+  if (end < references.length) return false;
+  lastSearched = beingPrepared;
+  beingPrepared = undefined;
+  return true;
+}
 
 function searchableTexts(references: readonly Reference[]): string[] {
   if (lastSearched?.references !== references) lastSearched = { references, texts: references.map(searchableText) };

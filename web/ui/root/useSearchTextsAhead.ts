@@ -8,18 +8,17 @@ const quietMs = 500;
 const sliceSize = 250;
 
 /**
- * Once the library has been calm for a moment, makes the searchable texts of entries that have
- * none yet, a slice per task, so that the first search after start-up (or after a change of every
- * entry) does not pay for joining them all in one keystroke.
+ * Once the library has been calm for a moment, makes the searchable texts of its entries, a slice
+ * per task, so that the first search after start-up or after an edit does not pay for joining them
+ * (after a change of every entry) or gathering them (after any change) in one keystroke.
  */
 export function useSearchTextsAhead(references: readonly Reference[], enabled: boolean): void {
   useEffect(() => {
     if (!enabled) return;
-    const prepareFrom = (from: number) => {
-      prepareSearchTexts(references, from, from + sliceSize);
-      if (from + sliceSize < references.length) timer = window.setTimeout(() => prepareFrom(from + sliceSize), 0);
+    const prepareSlice = () => {
+      if (!prepareSearchTexts(references, sliceSize)) timer = window.setTimeout(prepareSlice, 0);
     };
-    let timer = window.setTimeout(() => prepareFrom(0), quietMs);
+    let timer = window.setTimeout(prepareSlice, quietMs);
     return () => window.clearTimeout(timer);
   }, [references, enabled]);
 }
