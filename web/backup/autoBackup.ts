@@ -1,5 +1,6 @@
 import { saveLatestAutoBackup, writeAutoBackupToFolder } from "../store/fileStore";
 import type { AppState, FolderWriteFailure } from "../store/types";
+import { afterInputPause } from "./afterInputPause";
 import { buildBackup, type BuiltBackup } from "./buildArchive";
 import { errorMessage } from "./errorMessage";
 import { recordFolderWrite } from "./folderWriteStatus";
@@ -18,7 +19,8 @@ export interface AutoBackupSteps {
 }
 
 const defaultSteps: AutoBackupSteps = {
-  build: buildBackup,
+  // Nobody waits for it: its slices let the user's typing and scrolling go first.
+  build: (state) => buildBackup(state, afterInputPause),
   // Kept as its pieces: the PDFs' compressed entries are already stored, and stay while it uses them.
   save: (backup) => saveLatestAutoBackup(backup.parts),
   writeToFolder: writeAutoBackupToFolder,

@@ -1,5 +1,6 @@
 import { keepCompressedEntries, loadCachedEntries, loadCompressedEntries } from "../store/compressedEntries";
 import { storedPdfIds } from "../store/fileStore";
+import { nextTask } from "../store/pause";
 import type { AppState, BackupManifest, CompressedEntry, LatestBackupPart } from "../store/types";
 import { retireEntryWorkers, runEntryJob } from "./entryJobs";
 import { manifestText } from "./manifestText";
@@ -36,8 +37,11 @@ export async function buildBackupZip(state: AppState): Promise<Blob> {
   return (await buildBackup(state)).zip;
 }
 
-/** The same archive, with the pieces that the automatic backup keeps of it instead of its bytes. */
-export async function buildBackup(state: AppState): Promise<BuiltBackup> {
+/**
+ * The same archive, with the pieces that the automatic backup keeps of it instead of its bytes;
+ * `between` gives the page's thread back between two slices of its work.
+ */
+export async function buildBackup(state: AppState, between = nextTask): Promise<BuiltBackup> {
   buildsRunning += 1;
   try {
     const manifest: BackupManifest = {
@@ -47,7 +51,7 @@ export async function buildBackup(state: AppState): Promise<BuiltBackup> {
       templates: state.templates,
       settings: state.settings,
     };
-    const manifestEntry = await runEntryJob({ kind: "compress", file: await manifestText(manifest) });
+    const manifestEntry = await runEntryJob({ kind: "compress", file: await manifestText(manifest, between) });
     const withPdf = await storedPdfIds();
     const pdfs = await pdfEntries(state.references.flatMap((ref) => (withPdf.has(ref.id) ? [ref.id] : [])));
     // Another build may be using entries this one has not seen; only a build alone may drop any.

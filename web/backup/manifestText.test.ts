@@ -29,11 +29,15 @@ describe("the manifest's text", () => {
   it.each([
     ["no entries", manifest([])],
     ["one entry", manifest([entry(0)])],
-    ["entries across several slices", manifest(Array.from({ length: 1203 }, (_, index) => entry(index)))],
-    ["exactly one slice", manifest(Array.from({ length: 500 }, (_, index) => entry(index)))],
+    ["many entries", manifest(Array.from({ length: 1203 }, (_, index) => entry(index)))],
     ["fields left undefined and nested records", manifest([entry(1, { doi: undefined, pages: { from: 1, to: [2] } })])],
     ["templates with text", manifest([entry(2)], { templates: [{ id: "t", name: "既定", lines: ["{title}\n"] }] as unknown as BackupManifest["templates"] })],
   ])("is what JSON.stringify with an indent of 2 writes: %s", async (_, value) => {
     expect(await (await manifestText(value)).text()).toBe(JSON.stringify(value, null, 2));
+  });
+
+  it("is the same text when every entry is a slice of its own", async () => {
+    const value = manifest(Array.from({ length: 7 }, (_, index) => entry(index)));
+    expect(await (await manifestText(value, async () => {}, 0)).text()).toBe(JSON.stringify(value, null, 2));
   });
 });

@@ -1,8 +1,8 @@
 import { nextTask } from "../store/pause";
 import type { BackupManifest } from "../store/types";
 
-// Entries written between two yields to the page; a slice takes a few milliseconds.
-const entriesPerSlice = 500;
+// How long a slice of entries holds the page's thread; input that comes meanwhile waits for it.
+const sliceMs = 3;
 
 function member(key: string, text: string, first: boolean): string {
   return `${first ? "" : ","}\n  ${JSON.stringify(key)}: ${text}`;
@@ -15,10 +15,12 @@ function nested(value: unknown, indent: string): string | undefined {
 
 /**
  * Exactly `JSON.stringify(manifest, null, 2)` as a Blob, made a slice of entries at a time so that
- * a library of tens of thousands of entries never holds the page's thread for long.
+ * a library of tens of thousands of entries never holds the page's thread for long; `between`
+ * gives the thread back between two slices.
  */
-export async function manifestText(manifest: BackupManifest): Promise<Blob> {
+export async function manifestText(manifest: BackupManifest, between = nextTask, sliceBudgetMs = sliceMs): Promise<Blob> {
   const parts: Blob[] = [];
+  let sliceStarted = performance.now();
   let text = "{";
   let first = true;
   for (const [key, value] of Object.entries(manifest)) {
@@ -26,10 +28,11 @@ export async function manifestText(manifest: BackupManifest): Promise<Blob> {
       text += member(key, "[", first);
       for (let index = 0; index < value.length; index++) {
         text += `${index === 0 ? "" : ","}\n    ${nested(value[index], "    ") ?? "null"}`;
-        if ((index + 1) % entriesPerSlice === 0) {
+        if (performance.now() - sliceStarted >= sliceBudgetMs) {
           parts.push(new Blob([text]));
           text = "";
-          await nextTask();
+          await between();
+          sliceStarted = performance.now();
         }
       }
       text += "\n  ]";
