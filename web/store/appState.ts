@@ -4,10 +4,12 @@ import {
   keepUnreadableStateInDatabase,
   mirrorStateToDatabase,
   mirrorWritten,
+  prepareMirrorRead,
   readMirroredState,
   setMirrorFailureListener,
 } from "./databaseMirror";
 import { hostBridge } from "./hostBridge";
+import { stateStorageKey } from "./stateDocument";
 import { createStatePersistence, type Notify } from "./statePersistence";
 import type { AppState, Reference } from "./types";
 
@@ -32,6 +34,22 @@ const persistence = createStatePersistence({
   onMirrorKeepsFailing: setMirrorFailureListener,
   keepMirrorAsideBeforeWriting: keepMirroredRowsAsideBeforeWriting,
 });
+
+/**
+ * Inside the host, before the first render: makes ahead what the start-up check of the database
+ * copy sends with its read, so that the read goes out while the first screen renders, not after.
+ * Resolves once that is done; never rejects.
+ */
+export function prepareStartupCheck(): Promise<void> {
+  if (hostBridge() === undefined) return Promise.resolve();
+  let known: string | null = null;
+  try {
+    known = window.localStorage.getItem(stateStorageKey);
+  } catch {
+    // The load finds the same failure and deals with it.
+  }
+  return prepareMirrorRead(known);
+}
 
 /** Reads the state document from local storage once at start, normalised; never fails. */
 export function loadAppState(): AppState {

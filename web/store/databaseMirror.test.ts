@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createStateRowWriter, parseRevision, readMirroredState } from "./databaseMirror";
+import { createStateRowWriter, parseRevision, prepareMirrorRead, readMirroredState } from "./databaseMirror";
+import { textSha384Hex } from "./hashFile";
 
 type Call = [string, Record<string, unknown>];
 
@@ -95,6 +96,18 @@ describe("readMirroredState", () => {
     expect(calls).toEqual(["plugin:sql|load", "plugin:sql|select", "plugin:sql|close"]);
     answers.forEach((answer) => answer());
     await expect(reading).resolves.toEqual({ text: "{}", revision: 0 });
+  });
+
+  it.each([
+    ["the text it was made for, at once, in the same task", "{}", true],
+    ["another text, after digesting that one", "{\"references\":[]}", false],
+  ])("with a digest made ahead, reads for %s", async (_, known, atOnce) => {
+    const calls = installBridge((command) => (command === "plugin:sql|select" ? [] : "sqlite:sorvane.db"));
+    await prepareMirrorRead("{}");
+    const reading = readMirroredState(known);
+    expect(calls.length > 0).toBe(atOnce);
+    await reading;
+    expect(calls[1][1].values).toEqual(["application_state", "application_state_revision", "application_state_writer", await textSha384Hex(known)]);
   });
 
   it("fails when the database cannot be opened, the select failing with it", async () => {

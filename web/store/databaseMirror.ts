@@ -119,6 +119,30 @@ export interface MirroredState {
   writer?: string;
 }
 
+// The digest of the text the start-up read will send, made before the first render: a digest
+// comes back only in a task of its own, and with it at hand the read is sent at once, from within
+// the first render, instead of once that long task has ended.
+let digestAhead: { text: string; digest?: string } | undefined;
+
+/** Makes ahead the digest `readMirroredState(known)` will send; resolves once it is made. Never rejects. */
+export function prepareMirrorRead(known: string | null): Promise<void> {
+  if (known === null) return Promise.resolve();
+  const ahead: { text: string; digest?: string } = { text: known };
+  digestAhead = ahead;
+  return textSha384Hex(known).then(
+    (digest) => {
+      ahead.digest = digest;
+    },
+    () => undefined,
+  );
+}
+
+function digestMadeAhead(known: string): string | undefined {
+  const ahead = digestAhead;
+  digestAhead = undefined;
+  return ahead?.text === known ? ahead.digest : undefined;
+}
+
 /**
  * The document the mirror holds, or undefined when it holds none; `known` is a text the caller
  * holds, which is then not sent back when it is the mirror's. Throws when the database fails.
@@ -127,7 +151,7 @@ export async function readMirroredState(known: string | null = null): Promise<Mi
   // The load answers with the URL it was given, and the host runs a database's statements and its
   // closing in the order they came, after its opening: all three go at once, so the host reads a
   // large library while the page draws its first screen, instead of after it.
-  const knownDigest = known === null ? null : await textSha384Hex(known);
+  const knownDigest = known === null ? null : (digestMadeAhead(known) ?? (await textSha384Hex(known)));
   const [, rows] = await Promise.all([
     client.loadDatabase(databaseUrl),
     client.selectRows(databaseUrl, selectStateRows, [stateRowKey, revisionRowKey, writerRowKey, knownDigest]),
