@@ -1,6 +1,6 @@
 import { Copy, GripVertical, Settings, Tags, X } from "lucide-react";
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
-import { useCallback, useRef, useState, type DragEvent } from "react";
+import { memo, useCallback, useRef, useState, type DragEvent } from "react";
 import { bibliographySortOrders } from "../../citation/bibliography";
 import { renderCitation } from "../../citation/render";
 import { defaultTemplateOfKind } from "../../citation/templates";
@@ -44,7 +44,7 @@ function itemClassName(id: string, draggedId: string, dropTarget: DropTarget | n
   return "";
 }
 
-export function BibliographyPane(props: BibliographyPaneProps) {
+function BibliographyPaneView(props: BibliographyPaneProps) {
   const [draggedId, setDraggedId] = useState("");
   const [dropTarget, setDropTarget] = useState<DropTarget | null>(null);
   // A drop may arrive before the drag's last state change has been rendered, so it reads these.
@@ -226,3 +226,6 @@ export function BibliographyPane(props: BibliographyPaneProps) {
     </section>
   );
 }
+
+/** Re-renders only when its entries, tags, templates or the picked tag change. */
+export const BibliographyPane = memo(BibliographyPaneView);

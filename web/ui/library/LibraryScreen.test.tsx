@@ -170,7 +170,8 @@ describe("LibraryScreen", () => {
     expect(rows()).toEqual([]);
     expect(screen.getByText("文献リスト：1件")).toBeTruthy();
     fireEvent.click(button("文献一覧"));
-    expect(document.querySelector(".bibliographyBuilder")).toBeNull();
+    // The pane stays too, hidden, so that opening it again finds it built.
+    expect(document.querySelector(".bibliographyBuilder")?.closest("[style*='display: none']")).toBeTruthy();
     expect(rows()).toHaveLength(1);
     expect(rows()[0]).toBe(row);
   });

@@ -141,26 +141,32 @@ export function LibraryScreen(props: LibraryScreenProps) {
   });
   const bulkReconcile = useStableCallback(() => props.bulkDatabaseSearch(listEntries.map((reference) => reference.id)));
 
+  // Each stable, so the memoised pane, kept hidden while the entries are shown, is not rendered
+  // again by every edit of an entry.
   const paneOperations = {
-    setBibliographyDefault: (templateId: string) =>
+    setBibliographyDefault: useStableCallback((templateId: string) =>
       props.setTemplates(
         templates.map((template) =>
           template.kind === "bibliography" ? { ...template, isDefault: template.id === templateId } : template,
         ),
       ),
-    sortOnce: (order: BibliographySortOrder) => setBibliographyOrder(sortBibliography(syncedOrder, refs, order)),
-    moveListEntry: (draggedId: string, targetId: string, position: DropPosition) =>
+    ),
+    sortOnce: useStableCallback((order: BibliographySortOrder) =>
+      setBibliographyOrder(sortBibliography(syncedOrder, refs, order)),
+    ),
+    moveListEntry: useStableCallback((draggedId: string, targetId: string, position: DropPosition) =>
       setBibliographyOrder(moveInOrder(syncedOrder, draggedId, targetId, position)),
-    clearListSelection: () => selectAllIn(setRefs, () => true, false),
-    addTagToList: () => {
+    ),
+    clearListSelection: useStableCallback(() => selectAllIn(setRefs, () => true, false)),
+    addTagToList: useStableCallback(() => {
       if (tagPick !== "") selectAllIn(setRefs, (reference) => reference.tags.includes(tagPick), true);
-    },
-    selectEveryEntry,
-    removeFromList: (id: string) => patchReference(id, { citeSelected: false }),
-    copyList: () => {
+    }),
+    selectEveryEntry: useStableCallback(selectEveryEntry),
+    removeFromList: useStableCallback((id: string) => patchReference(id, { citeSelected: false })),
+    copyList: useStableCallback(() => {
       if (listEntries.length === 0) return;
       props.copy(bibliographyText(listEntries, templates), `${listEntries.length}件の文献リストをコピーしました`);
-    },
+    }),
   };
 
   return (
@@ -199,7 +205,8 @@ export function LibraryScreen(props: LibraryScreenProps) {
           文献リスト <span>{listEntries.length}</span>
         </button>
       </div>
-      {libraryMode === "bibliography" && (
+      {/* Rendered ahead while hidden, so that its first opening finds its code and styles at hand. */}
+      <Activity mode={libraryMode === "bibliography" ? "visible" : "hidden"}>
         <BibliographyPane
           {...paneOperations}
           listEntries={listEntries}
@@ -209,7 +216,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
           setTagPick={setTagPick}
           editTemplates={props.editTemplates}
         />
-      )}
+      </Activity>
       {/* Kept while the reference list is shown, so going back to the entries does not build them again. */}
       <Activity mode={libraryMode === "references" ? "visible" : "hidden"}>
         <DropZone addPdf={props.addPdf} addFiles={props.addFiles} />
