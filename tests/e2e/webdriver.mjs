@@ -53,7 +53,8 @@ export function freshFolders() {
     profile: join(root, "profile"),
     config: join(root, "config"),
     downloads: join(root, "downloads"),
-    remove: () => rmSync(root, { recursive: true, force: true }),
+    // The web view's processes may still be writing their last files as the session ends.
+    remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
   };
 }
 
