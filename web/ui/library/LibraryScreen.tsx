@@ -205,7 +205,7 @@ export function LibraryScreen(props: LibraryScreenProps) {
           文献リスト <span>{listEntries.length}</span>
         </button>
       </div>
-      {/* Rendered ahead while hidden, so that its first opening finds its code and styles at hand. */}
+      {/* Rendered ahead, hidden, so that opening it finds it built. */}
       <Activity mode={libraryMode === "bibliography" ? "visible" : "hidden"}>
         <BibliographyPane
           {...paneOperations}
