@@ -8,6 +8,14 @@ import type { TextContentItem } from "./textLayer";
 export const MAX_DOCUMENT_TEXT_LENGTH = 20_000_000;
 export const PDF_TEXT_TOO_LARGE = "PDFのテキストが大きすぎるため読み込めません（2,000万文字まで）";
 
+/**
+ * What one page contributes. A dense page of a paper holds a few thousand characters in at most
+ * a few thousand items; a page with more is a table of figures or a file made to stall the reader,
+ * and the rest of such a page is left unread.
+ */
+export const MAX_PAGE_TEXT_ITEMS = 100_000;
+export const MAX_PAGE_TEXT_LENGTH = 200_000;
+
 /** A document whose text layer holds more than the reader keeps. */
 export class PdfTextTooLargeError extends Error {
   constructor() {
@@ -16,26 +24,39 @@ export class PdfTextTooLargeError extends Error {
   }
 }
 
+// The library insists on an Error as the reason for cancelling; the worker then abandons the page.
+class PageTextLimitReached extends Error {}
+
 /**
- * A page's text items as `getTextContent()` gives them, read chunk by chunk so that reading stops,
- * in the worker as well, once the document's text passes `remaining` characters.
+ * A page's text items as `getTextContent()` gives them, up to the page's limits, read chunk by
+ * chunk so that reading stops, in the worker as well, once a limit is met or the document's text
+ * passes `remaining` characters. `length` counts the characters kept.
  */
 export async function readPageTextItems(page: PDFPageProxy, remaining: number): Promise<{ items: TextContentItem[]; length: number }> {
   const reader = page.streamTextContent().getReader();
   const items: TextContentItem[] = [];
   let length = 0;
-  for (;;) {
+  let full = false;
+  while (!full) {
     const { done, value } = await reader.read();
     if (done) return { items, length };
     for (const item of value.items as TextContentItem[]) {
-      items.push(item);
-      if ("str" in item) length += item.str.length;
+      if (!("str" in item)) {
+        items.push(item);
+      } else {
+        const kept = Math.min(item.str.length, MAX_PAGE_TEXT_LENGTH - length);
+        items.push(kept < item.str.length ? { ...item, str: item.str.slice(0, kept) } : item);
+        length += kept;
+      }
+      full = items.length >= MAX_PAGE_TEXT_ITEMS || length >= MAX_PAGE_TEXT_LENGTH;
+      if (full) break;
     }
     if (length > remaining) {
       const error = new PdfTextTooLargeError();
-      // The library insists on an Error as the reason; the worker then abandons the page.
       await reader.cancel(error);
       throw error;
     }
   }
+  await reader.cancel(new PageTextLimitReached());
+  return { items, length };
 }

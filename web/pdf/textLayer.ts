@@ -27,21 +27,47 @@ function typeSize(transform: number[]): number {
   return Math.hypot(transform[2], transform[3]) || Math.hypot(transform[0], transform[1]);
 }
 
+type PendingLine = { y: number; size: number; items: Array<{ text: string; x: number }> };
+
+/**
+ * The lines of a page, found by baseline. A new line starts only where no line lies within
+ * SAME_LINE_DISTANCE, so baselines stay farther apart than that and each band of that height
+ * holds at most one: an item's line is looked up in its band and the two beside it, and a page of
+ * many thousand lines costs no more per item than a page of ten.
+ */
+function lineFinder() {
+  const lines: PendingLine[] = [];
+  const byBand = new Map<number, { line: PendingLine; order: number }>();
+  const band = (y: number) => Math.floor(y / SAME_LINE_DISTANCE);
+  return {
+    lines,
+    /** The earliest line within reach of the baseline, or a new one. */
+    lineAt(y: number): PendingLine {
+      let found: { line: PendingLine; order: number } | undefined;
+      for (let near = band(y) - 1; near <= band(y) + 1; near++) {
+        const candidate = byBand.get(near);
+        if (candidate && Math.abs(candidate.line.y - y) <= SAME_LINE_DISTANCE && (!found || candidate.order < found.order)) found = candidate;
+      }
+      if (found) return found.line;
+      const line = { y, size: 0, items: [] };
+      byBand.set(band(y), { line, order: lines.length });
+      lines.push(line);
+      return line;
+    },
+  };
+}
+
 /** One page's lines: items sharing a baseline form a line, lines run top to bottom. */
 export function textContentToSizedLines(content: { items: TextContentItem[] }): SizedLine[] {
-  const lines: Array<{ y: number; size: number; items: Array<{ text: string; x: number }> }> = [];
+  const { lines, lineAt } = lineFinder();
   for (const item of content.items) {
     if (!("str" in item)) continue;
     const text = item.str.trim();
     if (text === "") continue;
-    const x = item.transform[4];
-    const y = item.transform[5];
     const size = typeSize(item.transform);
-    const line = lines.find((candidate) => Math.abs(candidate.y - y) <= SAME_LINE_DISTANCE);
-    if (line) {
-      line.items.push({ text, x });
-      line.size = Math.max(line.size, size);
-    } else lines.push({ y, size, items: [{ text, x }] });
+    const line = lineAt(item.transform[5]);
+    line.items.push({ text, x: item.transform[4] });
+    line.size = Math.max(line.size, size);
   }
   return lines
     .sort((a, b) => b.y - a.y)

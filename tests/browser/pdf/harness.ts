@@ -1,6 +1,8 @@
 // Page-side half of the browser tests and benchmarks of PDF reading: exposes the real
 // extraction and OCR, run on fixtures served by the test server, to the driving script.
+import { addFiles } from "../../../web/pdf/addFiles";
 import { extractPdfText } from "../../../web/pdf/extractPdfText";
+import { fakeAppContext } from "../../../web/pdf/fakeAppContext";
 import { hashFile } from "../../../web/store/hashFile";
 import { startOcrEngine, type OcrEngine } from "../../../web/pdf/ocrEngine";
 import { ocrPdf } from "../../../web/pdf/ocrPdf";
@@ -12,7 +14,7 @@ async function fixture(name: string): Promise<File> {
     : new URL(`../../fixtures/pdf/${name}`, import.meta.url);
   const response = await fetch(address);
   if (!response.ok) throw new Error(`fixture ${name}: ${response.status}`);
-  return new File([await response.blob()], name, { type: "application/pdf" });
+  return new File([await response.blob()], name.replace(/^generated:/, ""), { type: "application/pdf" });
 }
 
 async function settle<T>(work: () => Promise<T>): Promise<{ value?: T; error?: { name: string; message: string } }> {
@@ -44,6 +46,46 @@ const harness = {
       for (const name of names) outcomes.push(await harness.extract(name));
       return outcomes;
     }),
+  /**
+   * Imports the files as a drop would, over a plain context: the entries made, the toasts shown,
+   * how long it took, and how long the page's thread was held at a stretch meanwhile: the longest
+   * gap between turns of a message loop, and the longest task where the browser reports them (50 ms and up).
+   */
+  importFiles: async (names: string[]) => {
+    const files = await Promise.all(names.map(fixture));
+    const longest = { task: 0, stall: 0 };
+    const observer = PerformanceObserver.supportedEntryTypes.includes("longtask")
+      ? new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) longest.task = Math.max(longest.task, entry.duration);
+        })
+      : undefined;
+    observer?.observe({ type: "longtask" });
+    const loop = new MessageChannel();
+    let last = performance.now();
+    let running = true;
+    loop.port1.onmessage = () => {
+      const now = performance.now();
+      longest.stall = Math.max(longest.stall, now - last);
+      last = now;
+      if (running) loop.port2.postMessage(null);
+    };
+    loop.port2.postMessage(null);
+    const { ctx, state } = fakeAppContext([], { ocrMode: "off" });
+    const start = performance.now();
+    await addFiles(ctx, files);
+    const ms = performance.now() - start;
+    // Tasks that ended just now are reported in the next one.
+    await new Promise((settled) => setTimeout(settled, 50));
+    running = false;
+    observer?.disconnect();
+    return {
+      ms,
+      longestStallMs: longest.stall,
+      longestTaskMs: observer ? longest.task : undefined,
+      entries: state.references.map(({ pdfName, title }) => ({ pdfName, title })),
+      toasts: state.toasts,
+    };
+  },
   hash: (name: string) => settle(async () => hashFile(await fixture(name))),
   ocr: (name: string) =>
     settle(async () => {

@@ -46,6 +46,25 @@ function manyPages(count, { line = (n) => `Page ${n} of a very long report on re
   return objects;
 }
 
+/**
+ * One page whose content stream, deflated, draws `count` one-letter words: scattered over the
+ * page in type 1 unit high, or in rows of `perRow` in type so small that each stays an item of its own.
+ */
+function manyTextItems(count, perRow = 0) {
+  const objects = manyPages(1);
+  const parts = [perRow > 0 ? "BT /F1 0.1 Tf" : "BT /F1 1 Tf"];
+  for (let n = 0; n < count; n++) {
+    const [x, y] = perRow > 0
+      ? [36 + ((n % perRow) * 540) / perRow, 756 - (Math.floor(n / perRow) * 720 * perRow) / count]
+      : [36 + ((n * 7919) % 54_000) / 100, 36 + ((n * 104_729) % 72_000) / 100];
+    parts.push(`1 0 0 1 ${x.toFixed(2)} ${y.toFixed(2)} Tm (${String.fromCharCode(97 + (n % 26))}) Tj`);
+  }
+  parts.push("ET");
+  const packed = deflateSync(Buffer.from(parts.join("\n"), "latin1"), { level: 9 });
+  objects[4] = Buffer.concat([Buffer.from(`<< /Length ${packed.length} /Filter /FlateDecode >>\nstream\n`, "latin1"), packed, Buffer.from("\nendstream", "latin1")]);
+  return objects;
+}
+
 const LONG_LINE = "The regional archives of the prefecture hold account books, letters and printed notices.";
 
 export const hostilePdfs = {
@@ -65,6 +84,9 @@ export const hostilePdfs = {
     assemble(["<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"]),
   // One real page under a tree that claims a billion.
   "lying-page-count.pdf": () => assemble(manyPages(1, { line: () => LONG_LINE, pagesCount: 1_000_000_000 })),
+  // A million text items on one page, scattered, and in a thousand rows.
+  "million-items.pdf": () => assemble(manyTextItems(1_000_000)),
+  "million-items-in-rows.pdf": () => assemble(manyTextItems(1_000_000, 1000)),
   // A content stream that inflates to about 64 MB of text-drawing operators from a small file.
   "inflation-bomb.pdf": () => {
     const objects = manyPages(1);
