@@ -110,12 +110,29 @@ describe("addFiles", () => {
     expect(state.references).toHaveLength(1);
   });
 
-  it("reports a failing file with its own message and goes on with the next", async () => {
-    extract.mockRejectedValueOnce(new Error("Invalid PDF structure.")).mockRejectedValueOnce(new Error("")).mockResolvedValueOnce(analysis(titled("三")));
+  it("names each failing file with the reason in Japanese, keeps the library's text for the console, and goes on", async () => {
+    const failure = (name: string, message: string) => Object.assign(new Error(message), { name });
+    const structure = failure("InvalidPDFException", "Invalid PDF structure.");
+    extract
+      .mockRejectedValueOnce(structure)
+      .mockRejectedValueOnce(failure("UnknownErrorException", "Pages tree contains circular reference."))
+      .mockRejectedValueOnce(failure("PasswordException", "No password given"))
+      .mockRejectedValueOnce(failure("PdfTextTooLargeError", "PDFのテキストが大きすぎるため読み込めません（2,000万文字まで）"))
+      .mockRejectedValueOnce(new Error(""))
+      .mockResolvedValueOnce(analysis(titled("六")));
+    const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
     const { ctx, state } = setup();
-    await addFiles(ctx, [pdf("bad.pdf", "1"), pdf("worse.pdf", "2"), pdf("good.pdf", "3")]);
-    expect(state.toasts).toEqual(["Invalid PDF structure.", "PDFを読み込めません"]);
-    expect(state.references.map((r) => r.title)).toEqual(["三"]);
+    await addFiles(ctx, ["broken", "cyclic", "locked", "huge", "odd", "good"].map((name, i) => pdf(`${name}.pdf`, String(i))));
+    expect(state.toasts).toEqual([
+      "broken.pdfを読み込めませんでした（PDFの構造が壊れています）",
+      "cyclic.pdfを読み込めませんでした（PDFの構造が壊れています）",
+      "locked.pdfを読み込めませんでした（パスワードで保護されています）",
+      "huge.pdfを読み込めませんでした（テキストが2,000万文字を超えています）",
+      "odd.pdfを読み込めませんでした",
+    ]);
+    expect(consoleError).toHaveBeenCalledWith("broken.pdf:", structure);
+    consoleError.mockRestore();
+    expect(state.references.map((r) => r.title)).toEqual(["六"]);
     expect(state.busy.at(-1)).toBe("");
   });
 

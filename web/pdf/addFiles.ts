@@ -12,7 +12,7 @@ import {
   PDF_REANALYSED,
   PDF_UNREADABLE,
   RECONCILE_AFTER_IMPORT,
-  messageOf,
+  pdfImportFailedText,
 } from "./operationMessages";
 import { runOcrOnFile } from "./runOcr";
 
@@ -84,7 +84,8 @@ export async function addFiles(ctx: AppContext, files: File[]): Promise<void> {
     try {
       imported.push(await importOne(ctx, library, file, hash));
     } catch (error) {
-      ctx.showToast(messageOf(error, PDF_UNREADABLE));
+      console.error(`${file.name}:`, error);
+      ctx.showToast(pdfImportFailedText(file.name, error));
     } finally {
       ctx.setBusy("");
     }

@@ -1,4 +1,4 @@
-import { isPdfTextAnswer, type PdfTextAnswer, type PdfTextFailure } from "./pdfTextJob";
+import { PDF_READER_STOPPED, isPdfTextAnswer, type PdfTextAnswer, type PdfTextFailure } from "./pdfTextJob";
 import type { PdfTextResult } from "./textLayer";
 
 /** A failure of the reader, carrying the name of the error it met (the PDF library's exception class). */
@@ -8,8 +8,6 @@ export class PdfReadError extends Error {
     this.name = name;
   }
 }
-
-export const PDF_READER_STOPPED = "PdfReaderStopped";
 
 type Waiting = { resolve: (result: PdfTextResult) => void; reject: (error: Error) => void };
 

@@ -1,3 +1,5 @@
+import { PDF_READER_STOPPED } from "./pdfTextJob";
+
 export const BUSY_CHECKING = "登録可能なPDFを確認しています";
 export const BUSY_ANALYSING_SUFFIX = "を解析しています";
 export const BUSY_OCR_PREPARING = "OCRを準備しています";
@@ -9,6 +11,22 @@ export const OCR_NO_STORED_PDF = "OCRするPDF本体がありません。同じP
 export const OCR_STORED_PDF_UNREADABLE = "保存されたPDFを読み込めません";
 export const RECONCILE_AFTER_IMPORT = "読込後の自動照合";
 export const RECONCILE_AFTER_OCR = "OCR後の自動照合";
+
+// Why a file could not be imported, by the name of the error met: the PDF library's exceptions,
+// then the reader's own. The library's English text goes to the console only.
+const UNREADABLE_REASONS: Record<string, string> = {
+  InvalidPDFException: "PDFの構造が壊れています",
+  UnknownErrorException: "PDFの構造が壊れています",
+  PasswordException: "パスワードで保護されています",
+  PdfTextTooLargeError: "テキストが2,000万文字を超えています",
+  [PDF_READER_STOPPED]: "PDFの解析が途中で止まりました",
+};
+
+/** The toast for a file whose import failed: the file's name, and why where that is known. */
+export function pdfImportFailedText(fileName: string, error: unknown): string {
+  const reason = error instanceof Error ? UNREADABLE_REASONS[error.name] : undefined;
+  return `${fileName}を読み込めませんでした${reason ? `（${reason}）` : ""}`;
+}
 
 export function ocrProgressText(status: string, progress: number): string {
   return `OCR: ${status} ${Math.round(progress * 100)}%`;

@@ -1,6 +1,6 @@
 import type { PDFPageProxy } from "pdfjs-dist";
 import { describe, expect, test } from "vitest";
-import { PdfTextTooLargeError, readPageTextItems } from "./pageTextItems";
+import { MAX_PAGE_TEXT_ITEMS, MAX_PAGE_TEXT_LENGTH, PdfTextTooLargeError, readPageTextItems } from "./pageTextItems";
 
 /** A page whose text content arrives in the given chunks; records whether reading was cancelled. */
 function pageStreaming(chunks: string[][]) {
@@ -33,5 +33,26 @@ describe("reading a page's text items", () => {
     await expect(readPageTextItems(page, 6)).rejects.toBeInstanceOf(PdfTextTooLargeError);
     expect(record.cancelledWith).toBeInstanceOf(PdfTextTooLargeError);
     expect(record.delivered).toBeLessThan(3);
+  });
+
+  test("keeps a page's first items up to the item limit, then leaves the page without an error", async () => {
+    const chunk = Array.from({ length: 999 }, () => "x");
+    const { page, record } = pageStreaming(Array.from({ length: MAX_PAGE_TEXT_ITEMS / 1000 + 5 }, () => chunk));
+    const { items, length } = await readPageTextItems(page, Infinity);
+    expect(items).toHaveLength(MAX_PAGE_TEXT_ITEMS);
+    expect(length).toBe(MAX_PAGE_TEXT_ITEMS - MAX_PAGE_TEXT_ITEMS / 1000);
+    expect(record.cancelledWith).toBeInstanceOf(Error);
+    expect(record.cancelledWith).not.toBeInstanceOf(PdfTextTooLargeError);
+    expect(record.delivered).toBeLessThanOrEqual(MAX_PAGE_TEXT_ITEMS / 1000 + 1);
+  });
+
+  test("cuts the item that passes the page's text limit and reads no further", async () => {
+    const long = "y".repeat(MAX_PAGE_TEXT_LENGTH / 2 + 1);
+    const { page, record } = pageStreaming([["ab", long], [long, "never kept"]]);
+    const { items, length } = await readPageTextItems(page, Infinity);
+    const texts = items.flatMap((item) => ("str" in item ? [item.str] : []));
+    expect(texts.map((text) => text.length)).toEqual([2, long.length, MAX_PAGE_TEXT_LENGTH - 2 - long.length]);
+    expect(length).toBe(MAX_PAGE_TEXT_LENGTH);
+    expect(record.cancelledWith).toBeInstanceOf(Error);
   });
 });

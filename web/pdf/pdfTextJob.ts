@@ -13,6 +13,9 @@ export interface PdfTextFailure {
   message: string;
 }
 
+/** The failure's name when the worker itself could not load or died. */
+export const PDF_READER_STOPPED = "PdfReaderStopped";
+
 export type PdfTextAnswer = { job: number; result: PdfTextResult } | { job: number; failure: PdfTextFailure };
 
 // The PDF library in the worker posts messages of its own on the same port; ours carry a job number.

@@ -10,6 +10,8 @@ describe("page text from text content", () => {
     ["items 6.5 apart do not", [item("上", 10, 100), item("下", 20, 93.5)], "上\n下"],
     ["a line keeps the y of its first item", [item("a", 0, 100), item("b", 10, 96), item("c", 20, 92)], "a b\nc"],
     ["lines run top to bottom, items left to right", [item("二", 50, 50), item("右", 90, 200), item("左", 10, 199)], "左 右\n二"],
+    ["an item within reach of two lines joins the earlier", [item("a", 0, 100), item("b", 0, 107), item("c", 10, 103.5)], "b\na c"],
+    ["baselines below zero and on band edges", [item("a", 0, -1), item("b", 5, 5), item("c", 0, -7.5)], "a b\nc"],
     ["equal x keeps the library's order", [item("先", 10, 100), item("後", 10, 100)], "先 後"],
     [
       "marked content and blank items are dropped, white space collapsed",

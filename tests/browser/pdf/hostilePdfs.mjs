@@ -27,6 +27,12 @@ function stream(content, dictionary = "") {
   return Buffer.concat([Buffer.from(`<< /Length ${bytes.length} ${dictionary}>>\nstream\n`, "latin1"), bytes, Buffer.from("\nendstream", "latin1")]);
 }
 
+/** A content stream of the operators, deflated. */
+function deflated(operators) {
+  const packed = deflateSync(Buffer.from(operators, "latin1"), { level: 9 });
+  return Buffer.concat([Buffer.from(`<< /Length ${packed.length} /Filter /FlateDecode >>\nstream\n`, "latin1"), packed, Buffer.from("\nendstream", "latin1")]);
+}
+
 const FONT = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
 const pageText = (line) => `BT /F1 12 Tf 72 720 Td (${line}) Tj ET`;
 
@@ -60,12 +66,26 @@ function manyTextItems(count, perRow = 0) {
     parts.push(`1 0 0 1 ${x.toFixed(2)} ${y.toFixed(2)} Tm (${String.fromCharCode(97 + (n % 26))}) Tj`);
   }
   parts.push("ET");
-  const packed = deflateSync(Buffer.from(parts.join("\n"), "latin1"), { level: 9 });
-  objects[4] = Buffer.concat([Buffer.from(`<< /Length ${packed.length} /Filter /FlateDecode >>\nstream\n`, "latin1"), packed, Buffer.from("\nendstream", "latin1")]);
+  objects[4] = deflated(parts.join("\n"));
   return objects;
 }
 
 const LONG_LINE = "The regional archives of the prefecture hold account books, letters and printed notices.";
+
+/** About `bytes` of operators that draw the long line over and over. */
+const repeatedLine = (bytes) => `${pageText(LONG_LINE)}\n`.repeat(Math.ceil(bytes / (pageText(LONG_LINE).length + 1)));
+
+/** `count` pages that all draw the one content stream given. */
+function pagesSharingContent(count, content) {
+  const objects = ["<< /Type /Catalog /Pages 2 0 R >>", null, FONT, content];
+  const kids = [];
+  for (let n = 0; n < count; n++) {
+    kids.push(`${objects.length + 1} 0 R`);
+    objects.push("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents 4 0 R >>");
+  }
+  objects[1] = `<< /Type /Pages /Kids [${kids.join(" ")}] /Count ${count} >>`;
+  return objects;
+}
 
 export const hostilePdfs = {
   // Thousands of pages, every one of which is read.
@@ -90,9 +110,13 @@ export const hostilePdfs = {
   // A content stream that inflates to about 64 MB of text-drawing operators from a small file.
   "inflation-bomb.pdf": () => {
     const objects = manyPages(1);
-    const operators = `${pageText(LONG_LINE)}\n`.repeat(Math.ceil((64 * 1024 * 1024) / (pageText(LONG_LINE).length + 1)));
-    const packed = deflateSync(Buffer.from(operators, "latin1"), { level: 9 });
-    objects[4] = Buffer.concat([Buffer.from(`<< /Length ${packed.length} /Filter /FlateDecode >>\nstream\n`, "latin1"), packed, Buffer.from("\nendstream", "latin1")]);
+    objects[4] = deflated(repeatedLine(64 * 1024 * 1024));
     return assemble(objects);
   },
+  // 120 pages that each draw one string of 250,000 letters, in type small enough to stay on the
+  // page: more text than a document may hold.
+  "inflation-bomb-pages.pdf": () =>
+    assemble(pagesSharingContent(120, deflated(`BT /F1 0.001 Tf 72 720 Td (${"archives ".repeat(250_000 / 9)}) Tj ET`))),
+  // A trailer whose catalogue is missing.
+  "missing-root.pdf": () => assemble(manyPages(1, { line: () => LONG_LINE }), { trailer: "/Root 99 0 R" }),
 };

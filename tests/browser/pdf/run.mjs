@@ -194,11 +194,43 @@ describe("hostile files", () => {
     }
   });
 
-  test("text that inflates past the limit ends with our message, and the worker reads the next file", async () => {
-    const { value } = await inPage("extractEach", ["generated:inflation-bomb.pdf", "article-volume.pdf"]);
-    const [bomb, next] = value;
-    assert.deepEqual(bomb.error, { name: "PdfTextTooLargeError", message: "PDFのテキストが大きすぎるため読み込めません（2,000万文字まで）" });
+  test("text past a page's limit is cut there; past the document's limit it ends with our message, and the worker reads the next file", async () => {
+    const { value } = await inPage("extractEach", ["generated:inflation-bomb.pdf", "generated:inflation-bomb-pages.pdf", "article-volume.pdf"]);
+    const [bomb, pagesBomb, next] = value;
+    assert.equal(bomb.value.pages, 1);
+    assert.ok(bomb.value.text.startsWith(LINE), bomb.value.text.slice(0, 100));
+    // 200,000 characters kept, with the spaces that join the items of the one line.
+    assert.ok(bomb.value.text.length >= 200_000 && bomb.value.text.length < 205_000, String(bomb.value.text.length));
+    assert.deepEqual(pagesBomb.error, { name: "PdfTextTooLargeError", message: "PDFのテキストが大きすぎるため読み込めません（2,000万文字まで）" });
     assert.equal(next.value.pages, 3);
+  });
+
+  test("a page of a million text items, scattered or in rows, is read up to its limit and imported as an entry", async () => {
+    for (const name of ["million-items.pdf", "million-items-in-rows.pdf"]) {
+      const { entries, toasts } = await inPage("importFiles", [`generated:${name}`]);
+      assert.deepEqual(entries.map((entry) => entry.pdfName), [name], toasts.join(" | "));
+      assert.ok(!toasts.some((toast) => toast.includes("読み込めませんでした")), toasts.join(" | "));
+    }
+  });
+
+  test("a file the library cannot open is told by its name, in Japanese, and makes no entry", async () => {
+    const { entries, toasts } = await inPage("importFiles", [
+      "damaged.pdf",
+      "not-a-pdf.pdf",
+      "generated:cyclic-page-tree.pdf",
+      "generated:missing-root.pdf",
+      "generated:deeply-nested.pdf",
+      "protected.pdf",
+    ]);
+    assert.deepEqual(entries, []);
+    assert.deepEqual(toasts, [
+      "damaged.pdfを読み込めませんでした（PDFの構造が壊れています）",
+      "not-a-pdf.pdfを読み込めませんでした（PDFの構造が壊れています）",
+      "cyclic-page-tree.pdfを読み込めませんでした（PDFの構造が壊れています）",
+      "missing-root.pdfを読み込めませんでした（PDFの構造が壊れています）",
+      "deeply-nested.pdfを読み込めませんでした（PDFの構造が壊れています）",
+      "protected.pdfを読み込めませんでした（パスワードで保護されています）",
+    ]);
   });
 });
 
