@@ -175,6 +175,31 @@ describe("removeReference", () => {
   });
 });
 
+describe("an entry's Web button", () => {
+  it.each([
+    ["https://cir.nii.ac.jp/crid/1", "https://cir.nii.ac.jp/crid/1"],
+    ["  HTTP://Example.org/論文", "http://example.org/%E8%AB%96%E6%96%87"],
+    [" \tJavaScript:document.title='ran'", undefined],
+    ["data:text/html,<script>document.title='ran'</script>", undefined],
+    ["blob:sorvane://localhost/0b1e3c4d", undefined],
+    ["file:///etc/passwd", undefined],
+    ["ftp://files.example/paper.pdf", undefined],
+    ["example.org/paper", undefined],
+  ])("%j opens %j in the system browser, or nothing with a toast", (url, opened) => {
+    seed([entry({ id: "a", title: "題", url })]);
+    const open = vi.spyOn(window, "open").mockReturnValue(null);
+    render(<App />);
+    fireEvent.click(screen.getByRole("button", { name: /Web/ }));
+    if (opened === undefined) {
+      expect(open).not.toHaveBeenCalled();
+      expect(toast()).toBe("このURLは開けません（http:・https:のアドレスのみ開けます）");
+    } else {
+      expect(open).toHaveBeenCalledExactlyOnceWith(opened, "_blank", "noopener,noreferrer");
+      expect(toast()).toBe("");
+    }
+  });
+});
+
 describe("adding entries", () => {
   it("opens a new hand-made web article at the top of the library", async () => {
     seed([entry({ id: "old", title: "既存" })]);

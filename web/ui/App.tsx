@@ -193,6 +193,7 @@ export function App() {
             setRefs={setRefs}
             open={closures.open}
             openPdf={closures.openPdf}
+            openWebPage={closures.openWebPage}
             removeReference={closures.removeReference}
             addManual={closures.addManual}
             copy={closures.copy}

@@ -9,6 +9,7 @@ import { TagEditor } from "./TagEditor";
 export interface RowActions {
   open: (id: string) => void;
   openPdf: (id: string) => void;
+  openWebPage: (url: string) => void;
   runOcr: (id: string) => void;
   removeReference: (id: string) => void;
   patchReference: (id: string, patch: Partial<Reference>) => void;
@@ -20,10 +21,6 @@ interface LibraryRowProps {
   reference: Reference;
   inTextTemplates: CitationTemplate[];
   actions: RowActions;
-}
-
-function openWebPage(url: string) {
-  window.open(url, "_blank", "noopener,noreferrer");
 }
 
 function InTextCitations({ reference, templates, actions }: { reference: Reference; templates: CitationTemplate[]; actions: RowActions }) {
@@ -105,7 +102,7 @@ function LibraryRowView({ reference, inTextTemplates, actions }: LibraryRowProps
               </>
             )}
             {reference.url && (
-              <button type="button" onClick={() => openWebPage(reference.url)}>
+              <button type="button" onClick={() => actions.openWebPage(reference.url)}>
                 <RowIcon name="externalLink" /> Web
               </button>
             )}

@@ -39,6 +39,7 @@ export interface LibraryScreenProps {
   setRefs: RefsSetter;
   open: (id: string) => void;
   openPdf: (id: string) => void;
+  openWebPage: (url: string) => void;
   removeReference: (id: string) => void;
   runOcr: (id: string) => void;
   addPdf: () => void;
@@ -107,13 +108,14 @@ export function LibraryScreen(props: LibraryScreenProps) {
     () => ({
       open: props.open,
       openPdf: props.openPdf,
+      openWebPage: props.openWebPage,
       runOcr: props.runOcr,
       removeReference: props.removeReference,
       copy: props.copy,
       editTemplates: props.editTemplates,
       patchReference,
     }),
-    [props.open, props.openPdf, props.runOcr, props.removeReference, props.copy, props.editTemplates, patchReference],
+    [props.open, props.openPdf, props.openWebPage, props.runOcr, props.removeReference, props.copy, props.editTemplates, patchReference],
   );
 
   const setShownSelected = useStableCallback((selected: boolean) => {

@@ -5,11 +5,12 @@ import { createReference } from "../../store/reference";
 import { deletePdf, loadPdf } from "../../store/fileStore";
 import type { CitationTemplate, UrlImportResult } from "../../store/types";
 import { useStableCallback } from "../shared/useStableCallback";
-import { isWebAddress } from "../shared/webAddress";
+import { isWebAddress, openableWebAddress } from "../shared/webAddress";
 import type { RootOperations } from "./operations";
 import { referenceFromUrlResult, withUrlResult } from "./urlResult";
 
 const pdfUrlLifetimeMs = 60000;
+export const WEB_ADDRESS_REFUSED = "このURLは開けません（http:・https:のアドレスのみ開けます）";
 
 export interface RootControls {
   ctx: AppContext;
@@ -53,6 +54,16 @@ export function useRootClosures(controls: RootControls) {
     const url = URL.createObjectURL(pdf);
     window.open(url, "_blank", "noopener,noreferrer");
     window.setTimeout(() => URL.revokeObjectURL(url), pdfUrlLifetimeMs);
+  });
+
+  // The host hands a web address opened in a new window to the system browser.
+  const openWebPage = useStableCallback((url: string) => {
+    const address = openableWebAddress(url);
+    if (address === undefined) {
+      ctx.showToast(WEB_ADDRESS_REFUSED);
+      return;
+    }
+    window.open(address, "_blank", "noopener,noreferrer");
   });
 
   const removeReference = useStableCallback(async (id: string) => {
@@ -153,6 +164,7 @@ export function useRootClosures(controls: RootControls) {
   return {
     copy,
     openPdf,
+    openWebPage,
     removeReference,
     resetAllData,
     open,

@@ -15,6 +15,7 @@ export function libraryOperations() {
   return {
     open: vi.fn(),
     openPdf: vi.fn(),
+    openWebPage: vi.fn(),
     removeReference: vi.fn(),
     runOcr: vi.fn(),
     addPdf: vi.fn(),
