@@ -7,6 +7,7 @@ import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import JSZip from "jszip";
 import { hostilePdfs } from "../browser/pdf/hostilePdfs.mjs";
+import { entry } from "../fixtures/storedEntry.mjs";
 import { startCatalogue } from "./servers/catalogue.mjs";
 import { chooseFile, clickText, dropFiles, startApp, stopApp, storedState, waitForToast } from "./servers/pageTools.mjs";
 import { freshFolders } from "./webdriver.mjs";
@@ -69,29 +70,9 @@ describe("entries whose address is not a web page", () => {
   before(async () => {
     mkdirSync(folders.downloads, { recursive: true });
     app = await startApp(folders, ["--open-log", openLog]);
-    const references = Object.entries(addresses).map(([title, url], index) => ({
-      id: `address-${index}`,
-      title,
-      authors: [],
-      year: "",
-      journal: "",
-      volume: "",
-      issue: "",
-      pages: "",
-      doi: "",
-      publisher: "",
-      documentType: "Web記事",
-      language: "日本語",
-      memo: "",
-      url,
-      accessedAt: "",
-      tags: [],
-      citeSelected: false,
-      status: "unconfirmed",
-      candidates: {},
-      createdAt: "2024-05-01T09:30:00.000Z",
-      updatedAt: "2024-05-01T09:30:00.000Z",
-    }));
+    const references = Object.entries(addresses).map(([title, url], index) =>
+      entry({ id: `address-${index}`, title, url, documentType: "Web記事" }),
+    );
     // They arrive as from a backup someone else made.
     const zip = new JSZip();
     zip.file("sorvane-data.json", JSON.stringify({ version: 1, exportedAt: new Date().toISOString(), references, templates: [], settings: {} }));

@@ -19,7 +19,7 @@ const UNREADABLE_REASONS: Record<string, string> = {
   UnknownErrorException: "PDFの構造が壊れています",
   PasswordException: "パスワードで保護されています",
   PdfTextTooLargeError: "テキストが2,000万文字を超えています",
-  [PDF_READER_STOPPED]: "PDFの解析が途中で止まりました",
+  [PDF_READER_STOPPED]: "PDFの解析を終えられませんでした",
 };
 
 /** The toast for a file whose import failed: the file's name, and why where that is known. */

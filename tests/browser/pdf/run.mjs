@@ -213,6 +213,22 @@ describe("hostile files", () => {
     }
   });
 
+  test("a reader that cannot start ends the import with a Japanese toast, and the next read starts it anew", async () => {
+    const { page, context } = await harness.openPage();
+    try {
+      missingPaths.add("/pdf/pdfTextWorker.ts");
+      const failed = await page.evaluate(() => window.pdfHarness.importFiles(["article-volume.pdf"]));
+      assert.deepEqual(failed.toasts, ["article-volume.pdfを読み込めませんでした（PDFの解析を終えられませんでした）"]);
+      missingPaths.delete("/pdf/pdfTextWorker.ts");
+      const { value, error } = await page.evaluate(() => window.pdfHarness.extract("article-volume.pdf"));
+      assert.equal(error, undefined);
+      assert.equal(value.pages, 3);
+    } finally {
+      missingPaths.delete("/pdf/pdfTextWorker.ts");
+      await context.close();
+    }
+  });
+
   test("a file the library cannot open is told by its name, in Japanese, and makes no entry", async () => {
     const { entries, toasts } = await inPage("importFiles", [
       "damaged.pdf",
