@@ -5,18 +5,18 @@ import { loadPdf } from "../store/fileStore";
 import { createReference } from "../store/reference";
 import type { CandidateMap, Reference } from "../store/types";
 import { addFiles } from "./addFiles";
-import { extractPdfText } from "./extractPdfText";
+import { extractPdfTextInWorker } from "./pdfTextReader";
 import { fakeAppContext } from "./fakeAppContext";
 import { hashFile } from "../store/hashFile";
 import { ocrPdf } from "./ocrPdf";
 import type { PdfTextResult } from "./textLayer";
 
-vi.mock("./extractPdfText", () => ({ extractPdfText: vi.fn() }));
+vi.mock("./pdfTextReader", () => ({ extractPdfTextInWorker: vi.fn() }));
 vi.mock("./ocrPdf", () => ({ ocrPdf: vi.fn() }));
 vi.mock("../lookup/reconcile", () => ({ reconcileReferences: vi.fn(async () => {}) }));
 const reconcile = vi.mocked(reconcileReferences);
 
-const extract = vi.mocked(extractPdfText);
+const extract = vi.mocked(extractPdfTextInWorker);
 const ocr = vi.mocked(ocrPdf);
 
 const pdf = (name: string, content: string, type = "") => new File([`%PDF-1.7 ${content}`], name, { type });

@@ -3,7 +3,7 @@ import type { AppContext } from "../store/appContext";
 import { storePdf } from "../store/fileStore";
 import { createReference } from "../store/reference";
 import type { Reference } from "../store/types";
-import { extractPdfText } from "./extractPdfText";
+import { extractPdfTextInWorker } from "./pdfTextReader";
 import { hashFile } from "../store/hashFile";
 import { importedRecord } from "./importRecord";
 import {
@@ -44,7 +44,7 @@ async function importOne(
   hash: string,
 ): Promise<Reference> {
   const existing = library.find((reference) => reference.fileHash === hash);
-  const analysis = await extractPdfText(file, ctx.settings.ocrThreshold);
+  const analysis = await extractPdfTextInWorker(file, ctx.settings.ocrThreshold);
   const record = importedRecord(existing, createReference, { name: file.name, hash }, analysis.candidates);
   await storePdf(record.id, file, hash);
   ctx.setRefs((latest) => putIntoLibrary(latest, record));

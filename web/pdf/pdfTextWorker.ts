@@ -4,7 +4,7 @@
 import "./streamIteration";
 import "pdfjs-dist/build/pdf.worker.min.mjs";
 import { isPdfTextJob, type PdfTextAnswer, type PdfTextFailure } from "./pdfTextJob";
-import { readPdfText } from "./readPdfText";
+import { extractPdfText } from "./extractPdfText";
 
 function failureOf(error: unknown): PdfTextFailure {
   return error instanceof Error ? { name: error.name, message: error.message } : { name: "Error", message: String(error) };
@@ -15,7 +15,7 @@ self.addEventListener("message", async (event: MessageEvent<unknown>) => {
   if (!isPdfTextJob(job)) return;
   let answer: PdfTextAnswer;
   try {
-    answer = { job: job.job, result: await readPdfText(job.file, job.ocrThreshold) };
+    answer = { job: job.job, result: await extractPdfText(job.file, job.ocrThreshold) };
   } catch (error) {
     answer = { job: job.job, failure: failureOf(error) };
   }

@@ -1,7 +1,7 @@
 // Page-side half of the browser tests and benchmarks of PDF reading: exposes the real
 // extraction and OCR, run on fixtures served by the test server, to the driving script.
 import { addFiles } from "../../../web/pdf/addFiles";
-import { extractPdfText } from "../../../web/pdf/extractPdfText";
+import { extractPdfTextInWorker } from "../../../web/pdf/pdfTextReader";
 import { fakeAppContext } from "../../../web/pdf/fakeAppContext";
 import { hashFile } from "../../../web/store/hashFile";
 import { startOcrEngine, type OcrEngine } from "../../../web/pdf/ocrEngine";
@@ -38,7 +38,7 @@ async function imageCanvas(url: string): Promise<HTMLCanvasElement> {
 let engine: OcrEngine | undefined;
 
 const harness = {
-  extract: (name: string, ocrThreshold = 180) => settle(async () => extractPdfText(await fixture(name), ocrThreshold)),
+  extract: (name: string, ocrThreshold = 180) => settle(async () => extractPdfTextInWorker(await fixture(name), ocrThreshold)),
   /** Extractions one after another in this page, so they share its one PDF worker. */
   extractEach: (names: string[]) =>
     settle(async () => {
@@ -99,7 +99,7 @@ const harness = {
     const times: number[] = [];
     for (let i = 0; i < runs; i++) {
       const start = performance.now();
-      await extractPdfText(file, 180);
+      await extractPdfTextInWorker(file, 180);
       times.push(performance.now() - start);
     }
     return times;
