@@ -33,9 +33,9 @@ struct ClientSettings {
   std::vector<std::string> connect_to;
   // Off: a redirect is the answer, with its Location, for the caller to judge and follow.
   bool follow_redirects = true;
-  // Asked before every connection is opened, with the address it would go to; a refusal ends
-  // the request with a Failure marked address_refused.
-  // A connection through a proxy goes to the proxy, so the guard judges the proxy's address.
+  // Asked before every connection is opened, with the address it would go to (the proxy's,
+  // when the request goes through one); a refusal ends the request with a Failure marked
+  // address_refused.
   std::function<bool(const sockaddr& address)> address_guard;
   ProxyChoice proxy_choice;  // asked with each request's URL; none: the environment's variables only
 };
