@@ -1,8 +1,10 @@
 // Readers of the free-text description of an NDL Search item ("掲載誌：… 72 2021-12-31 p.234-250").
 
 const citationPrefix = /^掲載誌[：:]\s*/;
+// A number may carry a running number ("12(通号 3456)"): the number is then the volume and the
+// running number the issue.
 const citationLine =
-  /^(.*?)(?:\s+\/\s+.*?\s+編)?\s+(\d+(?:[・･,]\d+)*)\s+(?:(?:19|20)\d{2}(?:-\d{1,2}-\d{1,2})?\s+)?p[.．]/i;
+  /^(.*?)(?:\s+\/\s+.*?\s+編)?\s+(\d+(?:[・･,]\d+)*)(?:\s*[（(]\s*通号\s*(\d+(?:[・･,]\d+)*)\s*[）)])?\s+(?:(?:19|20)\d{2}(?:-\d{1,2}-\d{1,2})?\s+)?p[.．]/i;
 const journalAfterPrefix = /掲載誌[：:]\s*([^。]+)/;
 const journalCut = /\s*=\s*|\s+\/\s+/;
 const trailingYear = /\s+(?:19|20)\d{2}(?:年)?(?:\s|$).*$/;
@@ -30,14 +32,20 @@ export function stripHtml(html: string): string {
 
 export interface NdlCitation {
   journal: string;
+  volume: string;
   issue: string;
 }
 
 export function parseNdlCitation(description: string): NdlCitation {
   const line = collapseWhiteSpace(description.replace(citationPrefix, ""));
   const match = citationLine.exec(line);
-  if (!match) return { journal: "", issue: "" };
-  return { journal: withoutParallelTitle(match[1]), issue: match[2].trim() };
+  if (!match) return { journal: "", volume: "", issue: "" };
+  const [, journal, number, serial] = match;
+  return {
+    journal: withoutParallelTitle(journal),
+    volume: serial === undefined ? "" : number,
+    issue: serial ?? number,
+  };
 }
 
 /** A journal name less its parallel title (" = English title") and editor statement (" / 編者"). */
