@@ -38,6 +38,7 @@ describe("description readers over any text", () => {
         // The citation line gives both parts or neither.
         expect(citation.journal === "").toBe(citation.issue === "");
         expect(citation.issue === "" || issueNumber.test(citation.issue)).toBe(true);
+        expect(citation.volume === "" || (issueNumber.test(citation.volume) && citation.issue !== "")).toBe(true);
         expect(typeof ndlJournalName(description)).toBe("string");
         expect(typeof ndlEditingBody(description)).toBe("string");
         expect(typeof stripHtml(description)).toBe("string");
@@ -78,27 +79,30 @@ const word = fc
 const digits = fc.integer({ min: 1, max: 9999 }).map(String);
 
 describe("a composed citation line", () => {
-  it("is read back into its journal, issue, pages and editing body", () => {
+  it("is read back into its journal, volume, issue, pages and editing body", () => {
     fc.assert(
       fc.property(
         word,
         fc.option(word, { nil: undefined }),
         fc.array(digits, { minLength: 1, maxLength: 3 }),
+        fc.option(fc.tuple(digits, fc.constantFrom(["(", ")"], ["（", "）"], [" (", ")"])), { nil: undefined }),
         fc.option(fc.integer({ min: 1900, max: 2099 }), { nil: undefined }),
         digits,
         digits,
         fc.constantFrom("-", "～", "〜", "–"),
         fc.constantFrom("掲載誌：", "掲載誌:", "掲載誌： "),
-        (journal, body, issueParts, year, first, last, dash, prefix) => {
-          const issue = issueParts.join("・");
+        (journal, body, numberParts, serial, year, first, last, dash, prefix) => {
+          const number = numberParts.join("・");
           const description = [
             `${prefix}${journal}`,
             ...(body === undefined ? [] : ["/", body, "編"]),
-            issue,
+            serial === undefined ? number : `${number}${serial[1][0]}通号 ${serial[0]}${serial[1][1]}`,
             ...(year === undefined ? [] : [`${year}-04-01`]),
             `p.${first}${dash}${last}`,
           ].join(" ");
-          expect(parseNdlCitation(description)).toEqual({ journal, issue });
+          // A running number makes the number before it the volume.
+          const expected = serial === undefined ? { volume: "", issue: number } : { volume: number, issue: serial[0] };
+          expect(parseNdlCitation(description)).toEqual({ journal, ...expected });
           expect(ndlPageRange(description)).toBe(`${first}–${last}`);
           expect(ndlEditingBody(description)).toBe(body ?? "");
           // The fall-back journal rule cuts only at an editing statement.
