@@ -101,16 +101,16 @@ describe("mapNdlItem", () => {
     { name: "so it is after a spaced editor mark", date: "2020", description: "掲載誌：地域研究 / 地域研究学会 編 (通号 12) p.1-5", volume: "", issue: "12" },
     { name: "a running number after a volume gives volume and issue", date: "2020", description: "掲載誌：思想 5(通号 1165) p.8～25", volume: "5", issue: "1165" },
     { name: "so it does before the date", date: "2020", description: "掲載誌：週刊経済 12(通号 3456) 2020-02-01 p.10-15", volume: "12", issue: "3456" },
-    { name: "a printed volume mark stays before it", date: "2020", description: "掲載誌：季刊地域 2020 第3巻 3(通号 41)号 p.5", volume: "3", issue: "3（通号41）" },
+    { name: "a line the citation rule does not read keeps its volume mark and serial issue", date: "2020", description: "掲載誌：季刊地域 2020 第3巻 3(通号 41)号 p.5", volume: "3", issue: "3（通号41）" },
   ])("$name", ({ date, description, volume, issue }) => {
     const mapped = mapNdlItem(item(`<title>x</title><dc:date>${date}</dc:date><dc:description>${description}</dc:description>`), ref);
     expect([mapped.volume, mapped.issue]).toEqual([volume, issue]);
   });
 
   it.each([
-    { name: "one name with its role", element: "夏目漱石 著,", names: ["夏目漱石"] },
+    { name: "one name with its role", element: "山本一郎 著,", names: ["山本一郎"] },
     { name: "inverted headings with dates and a role", element: "高田, 浩二, 1961-,中川 里美 著,", names: ["高田 浩二", "中川 里美"] },
-    { name: "names without a closing comma", element: "Natsume Sōseki,traduzione di Antonio Vacca", names: ["Natsume Sōseki", "traduzione di Antonio Vacca"] },
+    { name: "names without a closing comma", element: "Ichirō Yamamoto,traduzione di Anna Rossi", names: ["Ichirō Yamamoto", "traduzione di Anna Rossi"] },
     { name: "nothing but commas", element: " , ,", names: [] },
   ])("takes the names from the RSS author element without dc:creator: $name", ({ element, names }) => {
     const mapped = mapNdlItem(item(`<title>x</title><author>${element}</author>`), ref);
