@@ -91,7 +91,7 @@ export function mapNdlItem(item: Element, entry: Reference): LookupHit {
     authors,
     year,
     journal: firstNonEmpty(citation.journal, ndlJournalName(description)),
-    volume: unlessYear(firstNonEmpty(citation.volume, ndlVolume(description)), year),
+    volume: unlessYear(ndlVolume(description), year),
     issue: unlessYear(issue, year),
     pages: ndlPageRange(description),
     doi: firstDoi(identifiers),

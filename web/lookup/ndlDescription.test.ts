@@ -40,8 +40,8 @@ describe("description readers", () => {
       pages: "45–67",
       publisher: "",
     },
-    { description: "掲載誌：思想 5(通号 1165) p.8～25", journal: "思想", issue: "1165", pages: "8–25", publisher: "" },
-    { description: "掲載誌：週刊経済 = Economic weekly 12 (通号 3456) 2020-02-01 p.10-15", journal: "週刊経済", issue: "3456", pages: "10–15", publisher: "" },
+    { description: "掲載誌：思想 5(通号 1165) p.8～25", journal: "思想", issue: "5（通号1165）", pages: "8–25", publisher: "" },
+    { description: "掲載誌：週刊経済 = Economic weekly 12 (通号 3456) 2020-02-01 p.10-15", journal: "週刊経済", issue: "12（通号3456）", pages: "10–15", publisher: "" },
     { description: "掲載誌：季刊地域 2020 3(通号 41)号 p.5", journal: "季刊地域", issue: "3（通号41）", pages: "", publisher: "" },
     { description: "掲載誌: 史学雑誌 128・129 2019 p．[12]-[30]", journal: "史学雑誌", issue: "128・129", pages: "12–30", publisher: "" },
     { description: "掲載誌：年報 2020年 3号 p.5", journal: "年報", issue: "3", pages: "", publisher: "" },
@@ -82,11 +82,11 @@ describe("description readers", () => {
   });
 
   it("reads the citation line only from its start, after the prefix", () => {
-    expect(parseNdlCitation("掲載誌：宗教研究 94 p.1-25")).toEqual({ journal: "宗教研究", volume: "", issue: "94" });
-    expect(parseNdlCitation("宗教研究 94 2020-09-30 P．1")).toEqual({ journal: "宗教研究", volume: "", issue: "94" });
-    expect(parseNdlCitation("宗教研究 94(2) p.1")).toEqual({ journal: "", volume: "", issue: "" });
-    expect(parseNdlCitation("掲載誌：週刊経済 12(通号 3456) p.10-15")).toEqual({ journal: "週刊経済", volume: "12", issue: "3456" });
-    expect(parseNdlCitation("週刊経済 12（通号3456） 2020 p.10")).toEqual({ journal: "週刊経済", volume: "12", issue: "3456" });
+    expect(parseNdlCitation("掲載誌：宗教研究 94 p.1-25")).toEqual({ journal: "宗教研究", issue: "94" });
+    expect(parseNdlCitation("宗教研究 94 2020-09-30 P．1")).toEqual({ journal: "宗教研究", issue: "94" });
+    expect(parseNdlCitation("宗教研究 94(2) p.1")).toEqual({ journal: "", issue: "" });
+    expect(parseNdlCitation("掲載誌：週刊経済 12(通号 3456) p.10-15")).toEqual({ journal: "週刊経済", issue: "12（通号3456）" });
+    expect(parseNdlCitation("週刊経済 12（通号3456） 2020 p.10")).toEqual({ journal: "週刊経済", issue: "12（通号3456）" });
   });
 
   it.each([

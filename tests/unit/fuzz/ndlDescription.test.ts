@@ -13,7 +13,7 @@ import {
 import { fc } from "./fcSetup";
 import { anyText, catalogueText, collapseWhiteSpace } from "./text";
 
-const issueNumber = /^\d+(?:[・･,]\d+)*$/;
+const issueNumber = /^\d+(?:[・･,]\d+)*(?:（通号\d+(?:[・･,]\d+)*）)?$/;
 
 function escapeHtml(text: string): string {
   return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
@@ -38,7 +38,6 @@ describe("description readers over any text", () => {
         // The citation line gives both parts or neither.
         expect(citation.journal === "").toBe(citation.issue === "");
         expect(citation.issue === "" || issueNumber.test(citation.issue)).toBe(true);
-        expect(citation.volume === "" || (issueNumber.test(citation.volume) && citation.issue !== "")).toBe(true);
         expect(typeof ndlJournalName(description)).toBe("string");
         expect(typeof ndlEditingBody(description)).toBe("string");
         expect(typeof stripHtml(description)).toBe("string");
@@ -79,7 +78,7 @@ const word = fc
 const digits = fc.integer({ min: 1, max: 9999 }).map(String);
 
 describe("a composed citation line", () => {
-  it("is read back into its journal, volume, issue, pages and editing body", () => {
+  it("is read back into its journal, issue, pages and editing body", () => {
     fc.assert(
       fc.property(
         word,
@@ -100,9 +99,8 @@ describe("a composed citation line", () => {
             ...(year === undefined ? [] : [`${year}-04-01`]),
             `p.${first}${dash}${last}`,
           ].join(" ");
-          // A running number makes the number before it the volume.
-          const expected = serial === undefined ? { volume: "", issue: number } : { volume: number, issue: serial[0] };
-          expect(parseNdlCitation(description)).toEqual({ journal, ...expected });
+          const issue = serial === undefined ? number : `${number}（通号${serial[0]}）`;
+          expect(parseNdlCitation(description)).toEqual({ journal, issue });
           expect(ndlPageRange(description)).toBe(`${first}–${last}`);
           expect(ndlEditingBody(description)).toBe(body ?? "");
           // The fall-back journal rule cuts only at an editing statement.
