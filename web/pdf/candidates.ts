@@ -1,5 +1,6 @@
 import { addFieldCandidate } from "../store/reference";
 import type { CandidateConfidence, CandidateField, CandidateMap, CandidateSource, FieldCandidate } from "../store/types";
+import { formFieldValues } from "./formFields";
 import { cleanJournalName } from "./journalName";
 import { collapseWhiteSpace } from "./lineRules";
 import {
@@ -11,6 +12,7 @@ import {
   VOLUME_ISSUE_BRACKETED_YEAR,
   VOLUME_ISSUE_YEAR,
 } from "./numberingPatterns";
+import type { PageLayout } from "./pageLayout";
 import { splitPages } from "./pageText";
 import { pickTitleAndAuthor } from "./titleAndAuthor";
 import { isVenueLine } from "./venueLine";
@@ -57,6 +59,14 @@ const DOI_LINE = /^(?:doi|https?:\/\/(?:dx\.)?doi\.org)/i;
 const DATE_YEAR = /((?:19|20)\d{2})\s*年\s*\d{1,2}\s*月|((?:19|20)\d{2})\s*年度/;
 const RECEIPT_DATE = /受付|受理|採録|Received|Revised|Accepted/i;
 const VENUE_SEARCH_LINES = 5;
+// Where a page prints its own fields: the head and foot of the first pages, and page 1's front
+// matter above the abstract or the first section. Body text and references cite other works.
+const HEAD_OR_FOOT_LINES = 4;
+const FRONT_MATTER_LINES = 30;
+const FRONT_MATTER_END =
+  /^(?:要\s*旨|抄\s*録|Abstract|概\s*要(?=\s|[：:]|$)|(?:\d{1,2}\s*[.．]?\s*)?(?:はじめに|序\s*論|序\s*章|緒\s*言|まえがき|Introduction)(?=\s|$)|参\s*考\s*文\s*献|引\s*用\s*文\s*献|References|Bibliography)/i;
+// A venue's name is short and no sentence: no full stop, no reading comma, not a word's tail.
+const NOT_A_VENUE_NAME = /[。、！？]|^[a-z]|^.{41,}$/;
 
 interface Confidences {
   base: CandidateConfidence;
@@ -125,7 +135,7 @@ const NUMBERING_PATTERNS: Array<{
 function proposeNumbering(map: CandidateMap, head: string, source: CandidateSource, levels: Confidences): void {
   for (const { pattern, propose } of NUMBERING_PATTERNS) {
     const m = pattern.exec(head);
-    if (!m) continue;
+    if (!m || NOT_A_VENUE_NAME.test(cleanJournalName(m[1]))) continue;
     const add = (field: CandidateField, value: string, level: keyof Confidences) =>
       addCandidate(map, field, value, source, levels[level], undefined, m[0]);
     add("journal", cleanJournalName(m[1]), "strong");
@@ -160,6 +170,20 @@ function yearOfDate(lines: string[]): string | undefined {
     if (m) return m[1] ?? m[2];
   }
   return undefined;
+}
+
+/** The lines where the first pages print their own fields: page 1's front matter, and the head and foot of pages 1 to 3. */
+function fieldLines(pages: string[]): { page1: string[]; head: string[] } {
+  const lines = pages.slice(0, 3).map(pageLines);
+  const page1 = lines[0] ?? [];
+  const endAt = page1.findIndex((line, i) => i > 0 && FRONT_MATTER_END.test(line));
+  const front = page1.slice(0, Math.min(endAt > 0 ? endAt : page1.length, FRONT_MATTER_LINES));
+  const feet = lines.map((page, i) => {
+    const edges = [...(i === 0 ? [] : page.slice(0, HEAD_OR_FOOT_LINES)), ...page.slice(-HEAD_OR_FOOT_LINES)];
+    return [...new Set(edges)].filter((line) => i !== 0 || !front.includes(line));
+  });
+  const page1Fields = [...front, ...(feet[0] ?? [])];
+  return { page1: page1Fields, head: [...page1Fields, ...feet.slice(1).flat()] };
 }
 
 function pageLines(page: string): string[] {
@@ -205,15 +229,24 @@ function withUnifiedIdeographs(text: string): string {
 
 /**
  * Proposed field values for the text of a PDF, read from its text layer ("pdf") or by OCR ("ocr").
- * The text layer also gives the type size of each of page 1's lines, where known.
+ * The text layer also gives page 1's layout, line for line, where known.
  */
-export function extractCandidates(text: string, source: CandidateSource, page1TypeSizes?: number[]): CandidateMap {
+export function extractCandidates(text: string, source: CandidateSource, page1Layout?: PageLayout): CandidateMap {
   const map: CandidateMap = {};
   const levels: Confidences = source === "pdf" ? { base: "medium", strong: "high" } : { base: "low", strong: "low" };
   const pages = splitPages(withUnifiedIdeographs(text));
   const page1 = pages[0] ?? "";
-  const head = pages.slice(0, 3).join("\n");
   const page1Lines = pageLines(page1);
+  const fields = fieldLines(pages);
+  const head = fields.head.join("\n");
+  const page1Fields = fields.page1.join("\n");
+
+  // The layout belongs to the lines only when the text is the text layer's own, line for line.
+  const laid = page1Layout?.lines.length === page1Lines.length ? page1Layout : undefined;
+  // A form's labelled values (a repository's cover sheet, a summary sheet) say what each field is.
+  for (const [field, value, found] of formFieldValues(laid ? laid.lines.map((line) => line.cells) : page1Lines.map((line) => [line]))) {
+    addCandidate(map, field, value, source, levels.strong, 1, found);
+  }
 
   const doi = DOI.exec(ownDoiText(pages));
   if (doi) {
@@ -228,27 +261,25 @@ export function extractCandidates(text: string, source: CandidateSource, page1Ty
   }
 
   if (!map.year) {
-    const labelled = YEAR_AFTER_LABEL.exec(page1)?.[1];
+    const labelled = YEAR_AFTER_LABEL.exec(page1Fields)?.[1];
     const year =
-      labelled ?? page1Lines.slice(0, YEAR_LINE_SEARCH).find((line) => YEAR_LINE.test(line)) ?? yearOfDate(page1Lines);
+      labelled ?? page1Lines.slice(0, YEAR_LINE_SEARCH).find((line) => YEAR_LINE.test(line)) ?? yearOfDate(fields.page1);
     if (year !== undefined) addCandidate(map, "year", year, source, levels.base, undefined, year);
   }
 
-  const latin = LATIN_VOLUME.exec(page1);
+  const latin = LATIN_VOLUME.exec(page1Fields);
   if (latin) {
     addCandidate(map, "volume", latin[1], source, levels.base);
     if (latin[2] !== undefined) addCandidate(map, "issue", latin[2], source, levels.base);
   }
 
-  const range = RANGE_AFTER_LABEL.exec(page1) ?? RANGE_BEFORE_LABEL.exec(page1);
+  const range = RANGE_AFTER_LABEL.exec(page1Fields) ?? RANGE_BEFORE_LABEL.exec(page1Fields);
   if (range) addCandidate(map, "pages", `${range[1]}${EN_DASH}${range[2]}`, source, levels.base);
 
-  // The sizes belong to the lines only when the text is the text layer's own, line for line.
-  const sizes = page1TypeSizes?.length === page1Lines.length ? page1TypeSizes : undefined;
-  const kept = page1Lines.flatMap((line, i) => (COVER_MARKS.test(line) ? [] : [{ line, size: sizes?.[i] }]));
+  const kept = page1Lines.flatMap((line, i) => (COVER_MARKS.test(line) ? [] : [{ line, laid: laid?.lines[i] }]));
   const picked = pickTitleAndAuthor(
     kept.map(({ line }) => line),
-    sizes && kept.map(({ size }) => size ?? 0),
+    laid && { ...laid, lines: kept.map(({ laid: line }) => line!) },
   );
   if (picked) {
     addCandidate(map, "title", picked.title.value, source, levels.base, 1, picked.title.found);

@@ -29,11 +29,29 @@ describe("type sizes of the lines", () => {
       transform: rotated ? [0, size, 0, 0, 0, y] : [size, 0, 0, size, 0, y],
     });
     const items = [sized("題名", 20, 700), sized("*", 8, 703), sized("山田 太郎", 12, 650), sized("縦", 9, 600, true)];
-    expect(textContentToSizedLines({ items })).toEqual([
+    expect(textContentToSizedLines({ items })).toMatchObject([
       { text: "題名 *", size: 20 },
       { text: "山田 太郎", size: 12 },
       { text: "縦", size: 9 },
     ]);
+  });
+});
+
+describe("words and cells of a line from the items' widths", () => {
+  const wide = (str: string, x: number, width: number, size = 10): TextContentItem => ({ str, transform: [size, 0, 0, size, x, 500], width });
+  it.each<[string, TextContentItem[], string[]]>([
+    ["a small capital touching the rest of its word joins it", [wide("T", 113.2, 7.6, 12.5), wide("AKURO", 120.5, 37.7), wide("K", 161.9, 9, 12.5), wide("AWADA", 171.6, 38)], ["TAKURO KAWADA"]],
+    ["digits drawn in another font join their year", [wide("201", 106.7, 18.4, 11), wide("5", 125.1, 6.1, 11), wide("年", 133.9, 11, 11)], ["2015 年"]],
+    ["a gap of more than one and a half sizes parts label and value", [wide("氏", 227, 11, 11), wide("名", 243.8, 11, 11), wide("藤本", 289.5, 22, 11)], ["氏 名", "藤本"]],
+    ["items without widths keep a space between them", [item("上", 10, 500), item("下", 12, 500)], ["上 下"]],
+  ])("%s", (_, items, cells) => {
+    const [line] = textContentToSizedLines({ items });
+    expect(line.cells).toEqual(cells);
+    expect(line.text).toBe(cells.join(" "));
+  });
+
+  it("gives the line's left and right edge and its baseline", () => {
+    expect(textContentToSizedLines({ items: [wide("右", 300, 10), wide("左", 100, 10)] })).toMatchObject([{ left: 100, right: 310, baseline: 500 }]);
   });
 });
 

@@ -6,7 +6,7 @@ import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { firstPagesDir, loadTruthFolder, scoreFile } from "./firstPageTruth.mjs";
+import { NUMBERING_FIELDS, firstPagesDir, loadTruthFolder, scoreFile } from "./firstPageTruth.mjs";
 import { generatedFiles, missingPaths, repoRoot, startHarness } from "./harnessServer.mjs";
 import { hostilePdfs } from "./hostilePdfs.mjs";
 
@@ -73,7 +73,8 @@ describe("text layer", () => {
       issue: "1・2（通号105・106合併号）",
       year: "2020",
       title: "介護者の孤立に関する質的研究",
-      authors: "林由 紀子",
+      // Printed with a space after the family name, which the name keeps.
+      authors: "林 由紀子",
       pages: "12–30",
     });
     assert.equal(value.candidates.year[0].confidence, "low");
@@ -141,7 +142,7 @@ describe("first pages as they are laid out", () => {
 
   const realFiles = loadTruthFolder(firstPagesDir);
   test(
-    "real first pages: titles and first authors as printed, no DOI or page range that page 1 does not print",
+    "real first pages: titles and first authors as printed, no field value that page 1 does not print",
     { skip: realFiles.length === 0 && `no PDFs with a truth.json in ${firstPagesDir}` },
     async () => {
       for (const [name, bytes] of realFiles) generatedFiles.set(name, bytes);
@@ -151,9 +152,9 @@ describe("first pages as they are laid out", () => {
         return { name: realFiles[i][0], ...scoreFile(outcome.value.candidates, realFiles[i][2]) };
       });
       const failing = (key) => scores.filter((score) => !score[key]).map((score) => `${score.name}: ${score.proposed.title} / ${score.proposed.authors}`);
-      assert.ok(scores.length - failing("titleExact").length >= 11, `titles not exact: ${failing("titleExact").join("; ")}`);
-      assert.ok(scores.length - failing("firstAuthor").length >= 10, `first authors wrong: ${failing("firstAuthor").join("; ")}`);
-      for (const field of ["doi", "pages"]) {
+      assert.ok(scores.length - failing("titleExact").length >= scores.length - 1, `titles not exact: ${failing("titleExact").join("; ")}`);
+      assert.ok(scores.length - failing("firstAuthor").length >= scores.length - 2, `first authors wrong: ${failing("firstAuthor").join("; ")}`);
+      for (const field of NUMBERING_FIELDS) {
         const unprinted = scores.filter((score) => score.fields[field] === "unprinted" || score.fields[field] === "wrong");
         assert.deepEqual(unprinted.map((score) => `${score.name} ${score.proposed[field]}`), [], field);
       }
