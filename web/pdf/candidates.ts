@@ -14,6 +14,7 @@ import {
 } from "./numberingPatterns";
 import type { PageLayout } from "./pageLayout";
 import { splitPages } from "./pageText";
+import { reportNumbering } from "./reportHeader";
 import { pickTitleAndAuthor } from "./titleAndAuthor";
 import { isVenueLine } from "./venueLine";
 
@@ -66,7 +67,7 @@ const FRONT_MATTER_LINES = 30;
 const FRONT_MATTER_END =
   /^(?:要\s*旨|抄\s*録|Abstract|概\s*要(?=\s|[：:]|$)|(?:\d{1,2}\s*[.．]?\s*)?(?:はじめに|序\s*論|序\s*章|緒\s*言|まえがき|Introduction)(?=\s|$)|参\s*考\s*文\s*献|引\s*用\s*文\s*献|References|Bibliography)/i;
 // A venue's name is short and no sentence: no full stop, no reading comma, not a word's tail.
-const NOT_A_VENUE_NAME = /[。、！？]|^[a-z]|^.{41,}$/;
+const NOT_A_VENUE_NAME = /[。、！？]|^[a-z]|^.{41,}$|^[[［(（]?\d{1,3}[\]］)）.]/;
 
 interface Confidences {
   base: CandidateConfidence;
@@ -174,7 +175,12 @@ function yearOfDate(lines: string[]): string | undefined {
 
 /** The lines where the first pages print their own fields: page 1's front matter, and the head and foot of pages 1 to 3. */
 function fieldLines(pages: string[]): { page1: string[]; head: string[] } {
-  const lines = pages.slice(0, 3).map(pageLines);
+  // A page's foot after a reference heading is the reference list's.
+  const lines = pages.slice(0, 3).map((page) => {
+    const all = pageLines(page);
+    const referencesAt = all.findIndex((line) => REFERENCE_HEADING.test(line));
+    return referencesAt >= 0 ? all.slice(0, referencesAt) : all;
+  });
   const page1 = lines[0] ?? [];
   const endAt = page1.findIndex((line, i) => i > 0 && FRONT_MATTER_END.test(line));
   const front = page1.slice(0, Math.min(endAt > 0 ? endAt : page1.length, FRONT_MATTER_LINES));
@@ -255,6 +261,13 @@ export function extractCandidates(text: string, source: CandidateSource, page1La
   }
 
   proposeNumbering(map, head, source, levels);
+  const report = map.volume || map.issue ? undefined : reportNumbering(fields.head);
+  if (report) {
+    for (const field of ["journal", "volume", "issue", "year"] as const) {
+      const value = report[field];
+      if (value !== undefined) addCandidate(map, field, value, source, levels.strong, undefined, report.found);
+    }
+  }
   if (!map.journal) {
     const venue = page1Lines.slice(0, VENUE_SEARCH_LINES).find(isVenueLine);
     if (venue !== undefined) addCandidate(map, "journal", cleanJournalName(venue), source, levels.base, 1, venue);
@@ -267,7 +280,7 @@ export function extractCandidates(text: string, source: CandidateSource, page1La
     if (year !== undefined) addCandidate(map, "year", year, source, levels.base, undefined, year);
   }
 
-  const latin = LATIN_VOLUME.exec(page1Fields);
+  const latin = report ? null : LATIN_VOLUME.exec(page1Fields);
   if (latin) {
     addCandidate(map, "volume", latin[1], source, levels.base);
     if (latin[2] !== undefined) addCandidate(map, "issue", latin[2], source, levels.base);

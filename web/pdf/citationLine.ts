@@ -13,9 +13,9 @@ export interface Citation {
 
 const EN_DASH = "–";
 const NUMBERING = [
-  /(?<![\d.])(\d{1,4})\s*[(（]\s*(\d{1,4}(?:[-・]\d{1,4})?)\s*[)）]/,
-  /第\s*(\d{1,4})\s*巻\s*(?:第\s*(\d{1,4})\s*号)?/,
   /Vol\.?\s*(\d{1,4})\s*[,，]?\s*(?:No\.?\s*(\d{1,4}))?/i,
+  /第\s*(\d{1,4})\s*巻\s*(?:第\s*(\d{1,4})\s*号)?/,
+  /(?<![\d.])(\d{1,4})\s*[(（]\s*(\d{1,4}(?:[-・]\d{1,4})?)\s*[)）]/,
 ];
 const ISSUE_ONLY = /第\s*(\d{1,4})\s*号/;
 const PAGES = /(?:pp?\.?\s*)?(?<!\d)(\d{1,5})\s*[-–—−~～]\s*(\d{1,5})(?!\d)/;
@@ -29,7 +29,7 @@ export function parseCitation(text: string): Citation {
   const name = cleanJournalName(end ? text.slice(0, end.index) : "");
   if (name !== "") citation.journal = name;
   let rest = end ? text.slice(end.index) : text;
-  const numbering = NUMBERING.map((pattern) => pattern.exec(rest)).find((m) => m !== null && !YEAR.test(m[1]));
+  const numbering = NUMBERING.map((pattern) => pattern.exec(rest)).find((m) => m !== null && !YEAR.test(m[1]) && !YEAR.test(m[2] ?? ""));
   if (numbering) {
     citation.volume = numbering[1];
     if (numbering[2] !== undefined) citation.issue = numbering[2];

@@ -2,11 +2,11 @@
 // number ("第 27 回 …シンポジウム"), a meeting of an academic year ("2020年度 …全国大会"), its
 // English form ("Proceedings of …", "The 27th … Symposium"), or a line that is only a journal or
 // report name ("○○学会研究報告", "○○論文誌", "○○紀要").
-const MEETING = /(?:シンポジウム|大会|研究会|講演会|学術集会|会議|フォーラム|ワークショップ|発表会)/;
+const MEETING = /(?:シンポジウム|大会|研究会|講演会|学術集会|会議|フォーラム|ワークショップ|発表会|論文集|予稿集|要旨集|抄録集)/;
 const NUMBERED_MEETING = new RegExp(String.raw`^第\s*\d{1,4}\s*回\s*\S.{0,60}` + MEETING.source);
 const YEAR_MEETING = new RegExp(String.raw`^(?:19|20)\d{2}\s*年度\s*\S.{0,60}` + MEETING.source);
 const ENGLISH_MEETING = /^(?:Proceedings of\b|The\s+\d{1,4}(?:st|nd|rd|th)\s.{0,80}(?:Conference|Symposium|Workshop|Meeting)\b)/i;
-const JOURNAL_NAME_ONLY = /^\S.{0,30}(?:学会誌|論文誌|研究報告|紀要|論集|年報)$/;
+const JOURNAL_NAME_ONLY = /^\S.{0,30}(?:学会誌|論文誌|研究報告|研究会資料|技術報告|紀要|論集|年報|論文集|予稿集|要旨集)$/;
 
 export function isVenueLine(line: string): boolean {
   return NUMBERED_MEETING.test(line) || YEAR_MEETING.test(line) || ENGLISH_MEETING.test(line) || JOURNAL_NAME_ONLY.test(line);
