@@ -290,7 +290,8 @@ export function extractCandidates(text: string, source: CandidateSource, page1La
   if (range) addCandidate(map, "pages", `${range[1]}${EN_DASH}${range[2]}`, source, levels.base);
 
   const kept = page1Lines.flatMap((line, i) => (COVER_MARKS.test(line) ? [] : [{ line, laid: laid?.lines[i] }]));
-  const picked = pickTitleAndAuthor(
+  // A cover sheet's labelled title is the paper's; its largest type names the repository.
+  const picked = map.title ? undefined : pickTitleAndAuthor(
     kept.map(({ line }) => line),
     laid && { ...laid, lines: kept.map(({ laid: line }) => line!) },
   );

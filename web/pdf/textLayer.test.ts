@@ -55,6 +55,29 @@ describe("words and cells of a line from the items' widths", () => {
   });
 });
 
+describe("vertical writing", () => {
+  const glyph = (str: string, x: number, y: number, size = 10): TextContentItem => ({ str, transform: [size, 0, 0, size, x, y], width: size });
+  const column = (text: string, x: number, top: number, size = 10) => Array.from(text).map((c, i) => glyph(c, x, top - (i + 1) * size * 1.05, size));
+
+  it("reads columns right to left as the lines, between the horizontal lines above and below them", () => {
+    const items = [
+      { str: "『論叢』第5号", transform: [9, 0, 0, 9, 60, 800], width: 60 },
+      ...column("本文の二列目です", 400, 700),
+      ...column("題名の列", 500, 740, 20),
+      ...column("本文の一列目です", 450, 700),
+      ...column("山田", 470, 420),
+      ...column("花子", 470, 420 - 3 * 10.5),
+      { str: "12", transform: [9, 0, 0, 9, 290, 40], width: 10 },
+    ];
+    expect(textContentToSizedLines({ items }).map((line) => line.text)).toEqual(["『論叢』第5号", "題名の列", "山田 花子", "本文の一列目です", "本文の二列目です", "12"]);
+  });
+
+  it("leaves a horizontal page with a few stacked characters as it is", () => {
+    const items = [...column("縦の見出し", 500, 700), ...Array.from({ length: 30 }, (_, i) => ({ str: "本文の行が続く", transform: [10, 0, 0, 10, 60, 600 - i * 15], width: 70 }))];
+    expect(textContentToSizedLines({ items })[0].text).toBe("縦");
+  });
+});
+
 describe("garble test", () => {
   const share = (suspicious: number) => "Ж".repeat(suspicious) + "あ".repeat(100 - suspicious);
   it.each([

@@ -1,6 +1,7 @@
 import type { CandidateMap } from "../store/types";
 import { extractCandidates } from "./candidates";
 import type { PageLayout } from "./pageLayout";
+import { splitVertical, verticalColumns } from "./verticalLines";
 import { countNonWhiteSpace, joinPages } from "./pageText";
 
 export interface PdfTextResult {
@@ -34,6 +35,11 @@ export interface SizedLine {
   right: number;
   /** The line's parts set apart by wide gaps, left to right. */
   cells: string[];
+  /**
+   * A column of vertical writing: then the baseline is the column's left edge, and left and right
+   * are its top and foot.
+   */
+  vertical?: true;
 }
 
 // The type size of an item: the length of its transform's vertical axis.
@@ -63,22 +69,29 @@ function cellsOf(items: PlacedItem[]): string[] {
   return cells.map((cell) => cell.replace(/\s+/g, " ").trim());
 }
 
-/** One page's lines: items sharing a baseline form a line, lines run top to bottom. */
-export function textContentToSizedLines(content: { items: TextContentItem[] }): SizedLine[] {
-  const lines: Array<{ y: number; size: number; items: PlacedItem[] }> = [];
-  for (const item of content.items) {
-    if (!("str" in item)) continue;
+interface PlacedItemAt extends PlacedItem {
+  y: number;
+}
+
+function placedItems(items: TextContentItem[]): PlacedItemAt[] {
+  return items.flatMap((item) => {
+    if (!("str" in item)) return [];
     const text = item.str.replace(PRIVATE_USE, "").trim();
-    if (text === "") continue;
+    if (text === "") return [];
     const x = item.transform[4];
-    const y = item.transform[5];
-    const size = typeSize(item.transform);
-    const placed: PlacedItem = { text, x, size, ...(item.width ? { end: x + item.width } : {}) };
-    const line = lines.find((candidate) => Math.abs(candidate.y - y) <= SAME_LINE_DISTANCE);
+    return [{ text, x, y: item.transform[5], size: typeSize(item.transform), ...(item.width ? { end: x + item.width } : {}) }];
+  });
+}
+
+/** Items sharing a baseline form a line, lines run top to bottom. */
+function horizontalLines(placed: PlacedItemAt[]): SizedLine[] {
+  const lines: Array<{ y: number; size: number; items: PlacedItem[] }> = [];
+  for (const item of placed) {
+    const line = lines.find((candidate) => Math.abs(candidate.y - item.y) <= SAME_LINE_DISTANCE);
     if (line) {
-      line.items.push(placed);
-      line.size = Math.max(line.size, size);
-    } else lines.push({ y, size, items: [placed] });
+      line.items.push(item);
+      line.size = Math.max(line.size, item.size);
+    } else lines.push({ y: item.y, size: item.size, items: [item] });
   }
   return lines
     .sort((a, b) => b.y - a.y)
@@ -95,6 +108,28 @@ export function textContentToSizedLines(content: { items: TextContentItem[] }): 
         cells,
       };
     });
+}
+
+/**
+ * One page's lines: items sharing a baseline form a line, lines run top to bottom. On a page set
+ * vertically the columns are its lines, right to left, between the horizontal lines above and below them.
+ */
+export function textContentToSizedLines(content: { items: TextContentItem[] }): SizedLine[] {
+  const placed = placedItems(content.items);
+  const vertical = splitVertical(placed);
+  if (!vertical) return horizontalLines(placed);
+  const columns: SizedLine[] = verticalColumns(vertical.stacked).map((column) => ({
+    text: column.text,
+    size: column.size,
+    baseline: column.x,
+    left: column.top,
+    right: column.foot,
+    cells: [column.text],
+    vertical: true,
+  }));
+  const highest = Math.max(...vertical.stacked.map((glyph) => glyph.y + glyph.size));
+  const above = vertical.rest.filter((item) => item.y >= highest);
+  return [...horizontalLines(above), ...columns, ...horizontalLines(vertical.rest.filter((item) => item.y < highest))];
 }
 
 /** One page's text: items sharing a baseline form a line, lines run top to bottom. */

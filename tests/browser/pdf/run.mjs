@@ -9,6 +9,7 @@ import { after, before, describe, test } from "node:test";
 import { NUMBERING_FIELDS, firstPagesDir, loadTruthFolder, scoreFile } from "./firstPageTruth.mjs";
 import { generatedFiles, missingPaths, repoRoot, startHarness } from "./harnessServer.mjs";
 import { hostilePdfs } from "./hostilePdfs.mjs";
+import { humanitiesPdfs } from "./humanitiesPdfs.mjs";
 
 const fixtures = join(repoRoot, "tests/fixtures/pdf");
 let harness;
@@ -137,6 +138,19 @@ describe("first pages as they are laid out", () => {
       pages: "23–24",
       title: "地方都市の商店街と住民組織―再開発をめぐる合意形成―",
       authors: "山本 健太、中村 彩",
+    });
+  });
+
+  test("humanities layouts: bulletin, society journal, repository cover sheet, vertical writing give their printed fields", async () => {
+    const fixtures = await humanitiesPdfs();
+    for (const [name, { bytes }] of Object.entries(fixtures)) generatedFiles.set(name, bytes);
+    const { value } = await inPage("extractEach", Object.keys(fixtures).map((name) => `generated:${name}`));
+    Object.entries(fixtures).forEach(([name, { fields }], i) => {
+      assert.equal(value[i].error, undefined, name);
+      const proposed = firstValues(value[i].value.candidates);
+      assert.deepEqual(Object.fromEntries(Object.keys(fields).map((field) => [field, proposed[field]])), fields, name);
+      const unprinted = Object.keys(proposed).filter((field) => !(field in fields));
+      assert.deepEqual(unprinted, [], `${name}: fields that page 1 does not print`);
     });
   });
 
