@@ -13,7 +13,7 @@ import {
 } from "./lineKinds";
 import { COMMA, KANA_KANJI, SENTENCE_END, cleanTitle, isVolumeYearPageLine } from "./lineRules";
 import type { PageLayout } from "./pageLayout";
-import { bodySize, standsUnder, titleBlock } from "./titleBlock";
+import { bodySize, joinTitleLines, standsUnder, titleBlock } from "./titleBlock";
 import { isVenueLine } from "./venueLine";
 
 export interface TitleAndAuthor {
@@ -31,8 +31,6 @@ const NOT_IN_TITLE =
 const LABEL_WITH_COLON = /^(?:キーワード|key\s*words?|要旨|抄録|概要|abstract)\s*[：:]/i;
 const BRACKETED_LINE = /^[（(][^（）()]*[）)]$/;
 const ENDS_WITH_COLON = /[：:]$/;
-const ASCII_WORD_END = /[A-Za-z0-9]$/;
-const ASCII_WORD_START = /^[A-Za-z0-9]/;
 const MAX_TITLE_LINES = 3;
 
 // A number that opens a section or caption; a number counting something (2 年, 3 つ) opens a phrase.
@@ -137,12 +135,6 @@ function joinsAsSubtitle(title: string, next: string | undefined): next is strin
   );
 }
 
-/** Joins lines of one title: Latin words keep a space between them, Japanese text none. */
-function joinTitleLines(lines: string[]): string {
-  return lines.reduce((joined, line) =>
-    ASCII_WORD_END.test(joined) && ASCII_WORD_START.test(line) && LATIN_ONLY.test(line) ? `${joined} ${line}` : joined + line,
-  );
-}
 
 /** The lines of the title that starts at the position: the line and the lines that continue it. */
 function titleLinesAt(considered: string[], position: number, types: TypeSizes | undefined): string[] {

@@ -68,13 +68,28 @@ export function isTranslationOf(line: string, previous: string): boolean {
   return KANA_KANJI.test(previous) && LATIN_ONLY.test(line) && /^[A-Z]/.test(line) && line.trim().split(/\s+/).length >= 3;
 }
 
-const sameType = (a: LaidLine, b: LaidLine) => Math.abs(a.size - b.size) <= SAME_TYPE * Math.max(a.size, b.size);
+const ASCII_WORD_END = /[A-Za-z0-9]$/;
+const ASCII_WORD_START = /^[A-Za-z0-9]/;
+
+/** Joins lines of one title: Latin words keep a space between them, Japanese text none. */
+export function joinTitleLines(lines: string[]): string {
+  return lines.reduce((joined, line) =>
+    ASCII_WORD_END.test(joined) && ASCII_WORD_START.test(line) && LATIN_ONLY.test(line) ? `${joined} ${line}` : joined + line,
+  );
+}
 
 /**
  * The first and last index of the title block among the page's lines (in reading order), up to
- * `end`; nothing when no line stands out in larger type than the body's.
+ * `end`; nothing when no line stands out in larger type than the body's. Sizes measured from an
+ * image vary more from line to line: `sameType` is how far two sizes may differ as one type.
  */
-export function titleBlock(lines: LaidLine[], page: PageSize, end = lines.length): { first: number; last: number } | undefined {
+export function titleBlock(
+  lines: LaidLine[],
+  page: PageSize,
+  end = lines.length,
+  sameType = SAME_TYPE,
+): { first: number; last: number } | undefined {
+  const oneType = (a: LaidLine, b: LaidLine) => Math.abs(a.size - b.size) <= sameType * Math.max(a.size, b.size);
   const body = bodySize(lines);
   const isHeader = (line: LaidLine) => line.top < HEADER_BAND * page.height && line.size < HEADER_TYPE * body;
   const eligible = (i: number) =>
@@ -83,13 +98,13 @@ export function titleBlock(lines: LaidLine[], page: PageSize, end = lines.length
   if (candidates.length === 0) return undefined;
   const largest = Math.max(...candidates.map((i) => lines[i].size));
   if (body <= 0 || largest < TITLE_TYPE * body) return undefined;
-  const first = candidates.find((i) => lines[i].size >= (1 - SAME_TYPE) * largest)!;
+  const first = candidates.find((i) => lines[i].size >= (1 - sameType) * largest)!;
   let last = first;
   while (last + 1 < end && last - first + 1 < MAX_TITLE_LINES) {
     const previous = lines[last];
     const next = lines[last + 1];
     const gap = next.top - previous.bottom;
-    if (!sameType(lines[first], next) || gap > LINE_GAP * lines[first].size || !readsAsTitleText(next.text, true)) break;
+    if (!oneType(lines[first], next) || gap > LINE_GAP * lines[first].size || !readsAsTitleText(next.text, true)) break;
     if (isTranslationOf(next.text, previous.text)) break;
     last++;
   }
