@@ -52,6 +52,8 @@ describe("DOI", () => {
     ["in the running foot of page 2", ["題名", "本文\ndoi: 10.1234/own.2"], "10.1234/own.2"],
     ["in a reference at the foot of page 2", ["題名", "本文\n[3] 山田 10.9999/cited.3"], undefined],
     ["on the last page", ["表紙", "本文", "本文", "DOI: 10.5555/last.page"], undefined],
+    ["in page 1's body text after the abstract", [["題名", "山田 太郎", "要旨", "本文は 10.9999/cited.4 を引く。", ...Array(6).fill("本文の行。")].join("\n")], undefined],
+    ["in page 1's foot under the body", [["題名", "要旨", ...Array(6).fill("本文の行。"), "DOI: 10.1234/own.5"].join("\n")], "10.1234/own.5"],
   ])("a DOI %s", (_, pages, doi) => {
     expect(extractCandidates(joinPages(pages), "pdf").doi?.[0].value).toBe(doi);
   });

@@ -150,17 +150,15 @@ function proposeNumbering(map: CandidateMap, head: string, source: CandidateSour
 }
 
 /**
- * Where the paper's own DOI stands: page 1 up to a reference-list heading, and DOI lines at the
- * head or foot of pages 2 and 3. A DOI further on belongs to a cited work.
+ * Where the paper's own DOI stands: page 1's front matter and foot, and DOI lines at the head or
+ * foot of pages 2 and 3. A DOI further on belongs to a cited work.
  */
-function ownDoiText(pages: string[]): string {
-  const page1 = pageLines(pages[0] ?? "");
-  const referencesAt = page1.findIndex((line) => REFERENCE_HEADING.test(line));
+function ownDoiText(pages: string[], page1Fields: string[]): string {
   const running = pages.slice(1, 3).flatMap((page) => {
     const lines = pageLines(page);
     return [lines[0] ?? "", lines[lines.length - 1] ?? ""].filter((line) => DOI_LINE.test(line));
   });
-  return [...(referencesAt >= 0 ? page1.slice(0, referencesAt) : page1), ...running].join("\n");
+  return [...page1Fields, ...running].join("\n");
 }
 
 /** A Western year in a printed date (2015 年 3 月 2 日) or an academic year (2025 年度), not a date of receipt. */
@@ -254,7 +252,7 @@ export function extractCandidates(text: string, source: CandidateSource, page1La
     addCandidate(map, field, value, source, levels.strong, 1, found);
   }
 
-  const doi = DOI.exec(ownDoiText(pages));
+  const doi = DOI.exec(ownDoiText(pages, fields.page1));
   if (doi) {
     const value = doi[0].replace(/[.,。]$/, "");
     addCandidate(map, "doi", value, source, levels.base, undefined, value);

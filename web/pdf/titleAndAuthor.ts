@@ -13,7 +13,7 @@ import {
 } from "./lineKinds";
 import { COMMA, KANA_KANJI, SENTENCE_END, cleanTitle, isVolumeYearPageLine } from "./lineRules";
 import type { PageLayout } from "./pageLayout";
-import { bodySize, joinTitleLines, standsUnder, titleBlock } from "./titleBlock";
+import { bodySize, joinTitleLines, standsUnder, titleBlock, titleCellsOf } from "./titleBlock";
 import { isVenueLine } from "./venueLine";
 
 export interface TitleAndAuthor {
@@ -172,8 +172,9 @@ export function pickTitleAndAuthor(lines: string[], layout?: PageLayout): TitleA
   const considered = headingAt > 0 ? lines.slice(0, headingAt) : lines.slice(0, WINDOW_WITHOUT_HEADING);
   const laid = layout?.lines.length === lines.length ? layout : undefined;
   const block = laid && titleBlock(laid.lines, laid, considered.length);
-  const best = block
-    ? { position: block.first, titleLines: considered.slice(block.first, block.last + 1) }
+  const blockLines = block && laid.lines.slice(block.first, block.last + 1).map(titleCellsOf);
+  const best = blockLines
+    ? { position: block.first, titleLines: blockLines.map(({ title }) => title) }
     : scoredTitle(considered, laid?.lines.map((line) => line.size));
   if (!best) return undefined;
 
@@ -186,7 +187,11 @@ export function pickTitleAndAuthor(lines: string[], layout?: PageLayout): TitleA
   const lastTitleLine = best.position + titleLines.length - 1;
 
   const result: TitleAndAuthor = { title: { value: cleanTitle(found), found } };
-  const author = authorBlock(lines, lastTitleLine + 1, laid?.lines.map((line) => line.cells));
+  // Names set beside the title on its own line come before any below it.
+  const beside = blockLines?.flatMap(({ rest }) => rest) ?? [];
+  const author =
+    (beside.length > 0 ? authorBlock([beside.join(" ")], 0, [beside]) : undefined) ??
+    authorBlock(lines, lastTitleLine + 1, laid?.lines.map((line) => line.cells));
   if (author) result.author = author;
   return result;
 }

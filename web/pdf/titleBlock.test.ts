@@ -26,6 +26,12 @@ describe("the title block of a page by its layout", () => {
       "山田 太郎、鈴木 花子",
     ],
     [
+      "affiliation and names set beside the title on its line are cells of their own",
+      [["移動ロボットの自律走行 | 北方工業高等専門学校 | 山田太郎,鈴木花子", 16, 90], ["要旨", 10, 130], ...BODY(150)],
+      "移動ロボットの自律走行",
+      "山田 太郎、鈴木 花子",
+    ],
+    [
       "a wrapped English title is one title, its second line no author",
       [["Generation and Evaluation of", 19.8, 100], ["Editable Graphical Abstracts", 19.8, 125], ["Taro Yamada 1,a) Hanako Suzuki 1,b)", 12, 165], ["Abstract", 11, 190], ...BODY(210)],
       "Generation and Evaluation of Editable Graphical Abstracts",

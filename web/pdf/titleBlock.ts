@@ -79,6 +79,15 @@ export function joinTitleLines(lines: string[]): string {
 }
 
 /**
+ * A line's text as a title line: its leading cells, up to a cell of names, an affiliation or a
+ * date set beside the title on the same line; `rest` holds those cells.
+ */
+export function titleCellsOf(line: LaidLine): { title: string; rest: string[] } {
+  const beside = line.cells.findIndex((cell, i) => i > 0 && (AFFILIATION.test(cell) || DATE.test(cell) || isAuthorLine(cell)));
+  return beside > 0 ? { title: line.cells.slice(0, beside).join(" "), rest: line.cells.slice(beside) } : { title: line.text, rest: [] };
+}
+
+/**
  * The first and last index of the title block among the page's lines (in reading order), up to
  * `end`; nothing when no line stands out in larger type than the body's. Sizes measured from an
  * image vary more from line to line: `sameType` is how far two sizes may differ as one type.
@@ -93,7 +102,7 @@ export function titleBlock(
   const body = bodySize(lines);
   const isHeader = (line: LaidLine) => line.top < HEADER_BAND * page.height && line.size < HEADER_TYPE * body;
   const eligible = (i: number) =>
-    i < end && lines[i].top < UPPER_PART * page.height && !isHeader(lines[i]) && readsAsTitleText(lines[i].text);
+    i < end && lines[i].top < UPPER_PART * page.height && !isHeader(lines[i]) && readsAsTitleText(titleCellsOf(lines[i]).title);
   const candidates = lines.flatMap((_, i) => (eligible(i) ? [i] : []));
   if (candidates.length === 0) return undefined;
   const largest = Math.max(...candidates.map((i) => lines[i].size));
@@ -104,9 +113,10 @@ export function titleBlock(
     const previous = lines[last];
     const next = lines[last + 1];
     const gap = next.top - previous.bottom;
-    if (!oneType(lines[first], next) || gap > LINE_GAP * lines[first].size || !readsAsTitleText(next.text, true)) break;
+    if (!oneType(lines[first], next) || gap > LINE_GAP * lines[first].size || !readsAsTitleText(titleCellsOf(next).title, true)) break;
     if (isTranslationOf(next.text, previous.text)) break;
     last++;
+    if (titleCellsOf(next).rest.length > 0) break;
   }
   return { first, last };
 }
