@@ -1,7 +1,7 @@
 // The author block under a title: one or more lines of names, each perhaps with its affiliation
 // in brackets or in a cell of its own, with affiliation lines between them.
 import { authorNames } from "./authorLine";
-import { ABSTRACT_HEADING, AFFILIATION, LATIN_ONLY, isLabelLine } from "./lineKinds";
+import { ABSTRACT_HEADING, AFFILIATION, FORM_LABEL, LATIN_ONLY, isLabelLine } from "./lineKinds";
 
 export interface FoundText {
   /** The value to propose. */
@@ -17,16 +17,29 @@ const EMAIL = /@|E-?mail/i;
 // A line of affiliations led by their marks (∗1 東京大学 ∗2 株式会社山田, 1 University of …).
 const MARKED_AFFILIATION = /^(?:[*＊※∗†‡§\d]|[a-z]\))/;
 
-/** The names of a line: of the whole line, or of its cells when the others hold affiliations. */
+// A form's row: the name's label before it, other labels (a supervisor, a student number) before their values.
+const NAME_LABEL = /^(?:氏\s*名|著\s*者(?:\s*名)?|発表者|報告者|執筆者|Name|Authors?)\s*[：:]?$/i;
+const LABEL_ONLY = new RegExp(String.raw`${FORM_LABEL.source}(?:\s*氏\s*名)?\s*[：:]?$`, "i");
+
+/**
+ * The names of a line: of the whole line, or of its cells when the others hold affiliations or,
+ * as on a form, labels and their values.
+ */
 function namesOfLine(line: string, cells: string[] | undefined): string[] | undefined {
   if (isLabelLine(line)) return undefined;
   const whole = authorNames(line);
   if (whole || !cells || cells.length < 2) return whole;
   const names: string[] = [];
-  for (const cell of cells) {
-    const found = authorNames(cell);
-    if (found) names.push(...found);
-    else if (!AFFILIATION.test(cell) && !EMAIL.test(cell)) return undefined;
+  for (let i = 0; i < cells.length; i++) {
+    const cell = cells[i];
+    if (NAME_LABEL.test(cell)) continue;
+    if (LABEL_ONLY.test(cell)) i++;
+    else if (FORM_LABEL.test(cell)) continue;
+    else {
+      const found = authorNames(cell);
+      if (found) names.push(...found);
+      else if (!AFFILIATION.test(cell) && !EMAIL.test(cell)) return undefined;
+    }
   }
   return names.length > 0 ? names : undefined;
 }

@@ -45,7 +45,8 @@ const YEAR_AFTER_LABEL = /(?:発行|出版年|Published|Publication)\s*[：:]?\s
 const YEAR_LINE = /^(?:19|20)\d{2}$/;
 const YEAR_LINE_SEARCH = 12;
 const LATIN_VOLUME = /(?:Vol\.?)\s*(\d+)(?:\s*(?:No\.?)\s*(\d+))?/i;
-const RANGE_AFTER_LABEL = /(?:pp?\.?\s*|頁\s*)\[?(\d+)\]?\s*[-–—―−‒]\s*\[?(\d+)\]?/i;
+// "p" opens a word of its own: "Group 3-5" prints no pages.
+const RANGE_AFTER_LABEL = /(?:(?<![A-Za-z])pp?\.?\s*|頁\s*)\[?(\d+)\]?\s*[-–—―−‒]\s*\[?(\d+)\]?/i;
 // A number starts after "[" or a non-digit: a start inside a run of digits never gives the first
 // match, and trying every one of them made the search quadratic on long runs of digits.
 const RANGE_BEFORE_LABEL = /(?:\[|(?<![\d[]))(\d+)\]?\s*[-–—―−‒]\s*\[?(\d+)\]?\s*(?:頁|pages?)/i;

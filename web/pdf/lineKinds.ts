@@ -35,9 +35,11 @@ export const SECTION_OR_CAPTION = new RegExp(
   "i",
 );
 
+const BRACKETED_LABEL = /^[［\[【〈<《(（]\s*(.{1,20}?)\s*[］\]】〉>》)）]$/;
+
 /** A label standing on its own: the paper's kind, a thesis's kind, a lecture number, a field label or a draft notice. */
 export function isLabelLine(line: string): boolean {
-  const text = line.trim();
+  const text = line.trim().replace(BRACKETED_LABEL, "$1");
   return KIND_LABEL.test(text) || THESIS_KIND.test(text) || LECTURE_NUMBER.test(text) || FIELD_LABELS.test(text) || CONFIDENTIAL.test(text);
 }
 

@@ -14,6 +14,11 @@ describe("venue headers of reports and meetings", () => {
       { journal: "情報学会研究報告", volume: "2019-ABC-123", issue: "4", year: "2019" },
     ],
     [
+      "the series' English name between its name and number",
+      ["情報学会研究報告 IPSJ SIG Technical Report Vol.2019-ABC-123 No.4 2019/9/30", "地域資料の保存と公開", "山田 太郎"],
+      { journal: "情報学会研究報告", volume: "2019-ABC-123", issue: "4", year: "2019" },
+    ],
+    [
       "the number on a line of its own takes the series name from the header",
       ["情報学会研究報告", "Vol.2021-XYZ-7 No.12", "地域資料の保存と公開", "山田 太郎"],
       { journal: "情報学会研究報告", volume: "2021-XYZ-7", issue: "12", year: "2021" },

@@ -1,7 +1,7 @@
 // The numbering that research reports and meeting papers print in their header: a report series'
 // "Vol.2019-ABC-123 No.4" beside its date (2019/9/30), or a paper number "SIG-ABC-045-06".
 import { cleanJournalName } from "./journalName";
-import { isVenueLine } from "./venueLine";
+import { venueNameAtStart } from "./venueLine";
 
 export interface ReportNumbering {
   journal?: string;
@@ -18,8 +18,8 @@ const SLASHED_DATE = /(?<!\d)((?:19|20)\d{2})\/\d{1,2}\/\d{1,2}(?!\d)/;
 
 /** The series name printed before the number on its line, when it reads as one. */
 function nameBefore(line: string, at: number): string | undefined {
-  const name = cleanJournalName(line.slice(0, at));
-  return name !== "" && isVenueLine(name) ? name : undefined;
+  const name = venueNameAtStart(cleanJournalName(line.slice(0, at)));
+  return name === "" ? undefined : name;
 }
 
 /** The report numbering among the header lines, with the series name on the same line and the year of the printed date. */

@@ -80,6 +80,12 @@ describe("the title block of a page by its layout", () => {
       "春日 太郎",
     ],
     [
+      "a student abstract's form row: labels and their values beside the name",
+      [["2020 年度 卒業研究発表会", 10, 40], ["地域資料の保存と公開", 16, 80], ["学籍番号 | 17XX123 | 氏名 | 山田 太郎 | 指導教員 | 鈴木 一郎", 10, 110], ...BODY(140)],
+      "地域資料の保存と公開",
+      "山田 太郎",
+    ],
+    [
       "a subtitle in smaller type right under the title joins it; an English title under it does not",
       [["近世村落の水利慣行", 20, 90], ["―用水組合の帳簿から―", 14, 118], ["Water Rights in Early Modern Villages", 12, 140], ["田中 一郎", 12, 165], ...BODY(200)],
       "近世村落の水利慣行―用水組合の帳簿から―",
