@@ -172,6 +172,8 @@ describe("year fallback", () => {
     ["題名\n山田 太郎\n2015 年 3 月 2 日", "2015"],
     ["題名\n2025 年度 卒業論文", "2025"],
     ["受付日 2016 年 3 月 4 日\n2015 年 11 月 20 日 発表", "2015"],
+    ["Title\nTaro Yamada\nMarch 2021", "2021"],
+    ["Title\nReceived September 3, 2019\nPublished: Oct. 1, 2020", "2020"],
   ])("%s gives %s", (text, year) => {
     expect(extractCandidates(text, "pdf").year).toEqual([{ value: year, source: "pdf", confidence: "medium", evidence: year }]);
   });

@@ -58,7 +58,8 @@ const RUNNING_HEAD = /(?:^|\n)[^\S\n]*(\d{1,4})\s*[（(]\s*[『「]/;
 const EN_DASH = "–";
 const REFERENCE_HEADING = /^(?:\d{1,2}\s*[.．]?\s*)?(?:参\s*考\s*文\s*献|引\s*用\s*文\s*献|文\s*献|References|Bibliography)$/i;
 const DOI_LINE = /^(?:doi|https?:\/\/(?:dx\.)?doi\.org)/i;
-const DATE_YEAR = /((?:19|20)\d{2})\s*年\s*\d{1,2}\s*月|((?:19|20)\d{2})\s*年度/;
+const DATE_YEAR =
+  /((?:19|20)\d{2})\s*年\s*\d{1,2}\s*月|((?:19|20)\d{2})\s*年度|\b(?:Jan(?:uary)?|Feb(?:ruary)?|Mar(?:ch)?|Apr(?:il)?|May|June?|July?|Aug(?:ust)?|Sep(?:t(?:ember)?)?|Oct(?:ober)?|Nov(?:ember)?|Dec(?:ember)?)\.?\s+(?:\d{1,2},?\s+)?((?:19|20)\d{2})\b/;
 const RECEIPT_DATE = /受付|受理|採録|Received|Revised|Accepted/i;
 const VENUE_SEARCH_LINES = 5;
 // Where a page prints its own fields: the head and foot of the first pages, and page 1's front
@@ -162,12 +163,12 @@ function ownDoiText(pages: string[], page1Fields: string[]): string {
   return [...page1Fields, ...running].join("\n");
 }
 
-/** A Western year in a printed date (2015 年 3 月 2 日) or an academic year (2025 年度), not a date of receipt. */
+/** A Western year in a printed date (2015 年 3 月 2 日, March 2021) or an academic year (2025 年度), not a date of receipt. */
 function yearOfDate(lines: string[]): string | undefined {
   for (const line of lines) {
     if (RECEIPT_DATE.test(line)) continue;
     const m = DATE_YEAR.exec(line);
-    if (m) return m[1] ?? m[2];
+    if (m) return m[1] ?? m[2] ?? m[3];
   }
   return undefined;
 }

@@ -86,6 +86,26 @@ describe("the title block of a page by its layout", () => {
       "山田 太郎",
     ],
     [
+      "an English conference paper by Japanese authors: names and affiliations in columns, e-mail below",
+      [
+        ["Layout-Aware Reading of Scanned Bulletins", 24, 70],
+        ["for Humanities Archives", 24, 100],
+        ["Taro Yamada | Hanako Suzuki | Ichiro K. Tanaka", 11, 140],
+        ["The University of Tokyo | Kyoto University | Osaka University", 10, 155],
+        ["{yamada, suzuki}@example.ac.jp", 9, 168],
+        ["Abstract", 10, 200],
+        ...BODY(215),
+      ],
+      "Layout-Aware Reading of Scanned Bulletins for Humanities Archives",
+      "Taro Yamada、Hanako Suzuki、Ichiro K. Tanaka",
+    ],
+    [
+      "a working paper's cover: the series line above the title, the name in capitals, the institute and date",
+      [["Discussion Paper Series 21-J-005", 12, 80], ["Regional Archives and the Making of Local History", 20, 250], ["Taro YAMADA", 14, 320], ["Research Institute of Regional Studies", 12, 345], ["March 2021", 12, 380]],
+      "Regional Archives and the Making of Local History",
+      "Taro YAMADA",
+    ],
+    [
       "a subtitle in smaller type right under the title joins it; an English title under it does not",
       [["近世村落の水利慣行", 20, 90], ["―用水組合の帳簿から―", 14, 118], ["Water Rights in Early Modern Villages", 12, 140], ["田中 一郎", 12, 165], ...BODY(200)],
       "近世村落の水利慣行―用水組合の帳簿から―",
