@@ -218,6 +218,9 @@ describe("page ranges", () => {
 
   it("infers the range from the page numbers printed on every page", () => {
     expect(values(extractCandidates(joinPages(["12\n本文", "13", "本文\n14"]), "pdf")).pages).toEqual(["12–14/medium"]);
+    // Numbers in the middle of a page are a table's or a list's, not page numbers.
+    const middle = (n: number) => [...Array(5).fill("本文の行"), String(n), ...Array(5).fill("本文の行")].join("\n");
+    expect(extractCandidates(joinPages([middle(12), middle(13), middle(14)]), "pdf").pages).toBeUndefined();
     expect(extractCandidates(joinPages(["12", "13", "本文"]), "pdf").pages).toBeUndefined();
     expect(extractCandidates("12", "pdf").pages).toBeUndefined();
   });

@@ -199,10 +199,12 @@ function pageLines(page: string): string[] {
     .filter((line) => line !== "");
 }
 
-/** The page numbers a page prints: lone numbers and running feet such as 45（3）. */
+/** The page numbers a page prints at its head or foot: lone numbers and running feet such as 45（3）. */
 function printedNumbers(page: string): Set<number> {
   const numbers = new Set<number>();
-  for (const raw of page.split(/\r?\n/)) {
+  const lines = page.split(/\r?\n/).filter((line) => line.trim() !== "");
+  const edges = lines.length > 2 * HEAD_OR_FOOT_LINES ? [...lines.slice(0, HEAD_OR_FOOT_LINES), ...lines.slice(-HEAD_OR_FOOT_LINES)] : lines;
+  for (const raw of edges) {
     const line = raw.trim();
     if (LONE_PAGE_NUMBER.test(line)) numbers.add(Number(line));
     const pair = NUMBER_WITH_BRACKETED.exec(raw);
@@ -303,7 +305,7 @@ export function extractCandidates(text: string, source: CandidateSource, page1La
   if (source === "pdf" && pages.length > 1) {
     const inferred = inferRangeFromPageNumbers(pages);
     if (inferred) addCandidate(map, "pages", inferred, source, levels.base);
-    const runningHead = RUNNING_HEAD.exec(page1);
+    const runningHead = RUNNING_HEAD.exec(page1Fields);
     if (runningHead) {
       const first = Number(runningHead[1]);
       const evidence = `先頭ページ ${first} とPDF全${pages.length}ページから算出`;
