@@ -44,13 +44,20 @@ export function isLabelLine(line: string): boolean {
 }
 
 // A label at the head of a title line: a lecture number, or the kind in brackets ［論文］ or before a space.
-const KIND_WORD = String.raw`(?:Article|論\s*文|原\s*著|総\s*説|研究ノート|研究論文|資\s*料|報\s*告|短\s*報|特\s*集)`;
+const KIND_WORD = String.raw`(?:Article|(?:原\s*著|総\s*説|研\s*究|招\s*待|依\s*頼)?\s*論\s*文|原\s*著|総\s*説|研究ノート|資\s*料|報\s*告|短\s*報|特\s*集)`;
+// At the head of a title only a number of a lecture's shape is taken off (2B05, 1I4-GS-7-02,
+// P-12), so that a name such as GPT-4 opening a title stays.
+const LEADING_LECTURE_NUMBER = String.raw`(?:\d[A-Z]{1,2}\d{1,3}(?:-[A-Z0-9]{1,6}){0,4}|[A-Z]{1,2}\d?-\d{1,3})`;
 const LEADING_LABEL = new RegExp(
-  String.raw`^(?:[［\[【〈<《(（]\s*${KIND_WORD}\s*[］\]】〉>》)）]|(?:${LECTURE_NUMBER.source.slice(1, -1)})(?=\s)|${KIND_WORD}(?=\s))\s*`,
+  String.raw`^(?:[［\[【〈<《(（]\s*${KIND_WORD}\s*[］\]】〉>》)）]|${LEADING_LECTURE_NUMBER}(?=\s)|${KIND_WORD}(?=\s))\s*`,
 );
+
+const SPACED_OUT = /^(?:\S\s+){3}/;
 
 /** The title line without a label printed at its head. */
 export function withoutLeadingLabel(line: string): string {
+  // A line set with a space after every character (論 文 の 書 き 方) has no label to take off.
+  if (SPACED_OUT.test(line)) return line;
   const stripped = line.replace(LEADING_LABEL, "");
   return stripped !== line && (KANA_KANJI.test(stripped) || /[A-Za-z]{4}/.test(stripped)) ? stripped : line;
 }

@@ -100,6 +100,12 @@ describe("the title block of a page by its layout", () => {
       "Taro Yamada、Hanako Suzuki、Ichiro K. Tanaka",
     ],
     [
+      "an English title that asks a question",
+      [["Can Machines Read the Account Books of Early Modern Villages?", 18, 90], ["Taro Yamada", 11, 120], ["Abstract", 10, 150], ...BODY(170)],
+      "Can Machines Read the Account Books of Early Modern Villages?",
+      "Taro Yamada",
+    ],
+    [
       "a working paper's cover: the series line above the title, the name in capitals, the institute and date",
       [["Discussion Paper Series 21-J-005", 12, 80], ["Regional Archives and the Making of Local History", 20, 250], ["Taro YAMADA", 14, 320], ["Research Institute of Regional Studies", 12, 345], ["March 2021", 12, 380]],
       "Regional Archives and the Making of Local History",
@@ -132,5 +138,20 @@ describe("the title block of a page by its layout", () => {
   it("takes the body's size from most characters, not most lines", () => {
     const lines = page([["題", 20, 50], ["名", 20, 80], ["目", 20, 110], ["本文の長い一行がここに続いていく", 9, 140]]).lines;
     expect(bodySize(lines)).toBe(9);
+  });
+});
+
+describe("labels at the head of a title line", () => {
+  it.each([
+    ["2B05 地域資料の保存と公開", "地域資料の保存と公開"],
+    ["1I4-GS-7-02 地域資料の保存と公開", "地域資料の保存と公開"],
+    ["［原著論文］ 地域資料の保存と公開", "地域資料の保存と公開"],
+    ["Article Reading Village Account Books", "Reading Village Account Books"],
+    ["GPT-4 を用いた古文書の翻刻", "GPT-4を用いた古文書の翻刻"],
+    ["論文タイトル", "論文タイトル"],
+    ["論 文 の 書 き 方 と 実 例", "論文の書き方と実例"],
+  ])("%s", (line, title) => {
+    const layout = page([[line, 17, 100], ["山田 太郎", 11, 130], ...BODY(170)]);
+    expect(pickTitleAndAuthor(layout.lines.map((l) => l.text), layout)?.title.value).toBe(title);
   });
 });

@@ -19,8 +19,9 @@ const SAME_TYPE = 0.08;
 const LINE_GAP = 1.2;
 const MAX_TITLE_LINES = 4;
 const MIN_TITLE_CHARACTERS = 4;
-// A line of running text: it ends a sentence after some length, or holds a full stop inside.
-const SENTENCE = /[。．]|^.{30,}[.!?]$/;
+// A line of running text: it ends with a full stop after some length, or holds a Japanese one;
+// a title may end with a question or an exclamation.
+const SENTENCE = /[。．]|^.{30,}\.$/;
 const EMAIL_OR_ADDRESS = /@|https?:|www\.|doi/i;
 
 export interface PageSize {
