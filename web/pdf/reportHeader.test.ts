@@ -33,6 +33,11 @@ describe("venue headers of reports and meetings", () => {
       ["第 12 回 地域情報学会 講演論文集", "地域資料の保存と公開", "山田 太郎"],
       { journal: "第 12 回地域情報学会講演論文集" },
     ],
+    [
+      "a society's annual meeting with its proceedings and month",
+      ["言語学会 第31回年次大会 発表論文集 (2025年3月)", "地域資料の保存と公開", "山田 太郎"],
+      { journal: "言語学会第31回年次大会発表論文集 (2025年3月)", year: "2025" },
+    ],
   ])("%s", (_, lines, expected) => {
     expect(firstValues(lines.join("\n"))).toEqual(expected);
   });

@@ -141,7 +141,7 @@ describe("the title block of a page by its layout", () => {
   });
 });
 
-describe("labels at the head of a title line", () => {
+describe("labels at the head of a title line come off; words that only look like labels or venues stay", () => {
   it.each([
     ["2B05 地域資料の保存と公開", "地域資料の保存と公開"],
     ["1I4-GS-7-02 地域資料の保存と公開", "地域資料の保存と公開"],
@@ -149,6 +149,7 @@ describe("labels at the head of a title line", () => {
     ["Article Reading Village Account Books", "Reading Village Account Books"],
     ["GPT-4 を用いた古文書の翻刻", "GPT-4を用いた古文書の翻刻"],
     ["論文タイトル", "論文タイトル"],
+    ["国連第4回世界女性会議の再検討", "国連第4回世界女性会議の再検討"],
     ["論 文 の 書 き 方 と 実 例", "論文の書き方と実例"],
   ])("%s", (line, title) => {
     const layout = page([[line, 17, 100], ["山田 太郎", 11, 130], ...BODY(170)]);
