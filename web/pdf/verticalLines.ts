@@ -23,9 +23,12 @@ export interface VerticalColumn {
 /** Most single characters must stand right over another for the page to read as vertical. */
 const STACKED_SHARE = 0.6;
 const MIN_GLYPHS = 20;
-/** A glyph stands over the next within this share of its size sideways and this many sizes down. */
+/**
+ * A glyph stands over the next within this share of its size sideways and one size (up to this
+ * many) down: set solid, as a column is, and closer than horizontal lines ever are.
+ */
 const SIDEWAYS = 0.3;
-const MAX_STEP = 1.6;
+const MAX_STEP = 1.25;
 /** A gap of this many sizes in a column parts two of its runs (title and name on one column). */
 const RUN_GAP = 2.5;
 /** A gap of this many sizes parts words within a run (family and given name). */
@@ -33,20 +36,50 @@ const WORD_GAP = 0.6;
 
 const single = (glyph: Glyph) => Array.from(glyph.text).length === 1;
 
-function standsOver(upper: Glyph, lower: Glyph): boolean {
-  const step = upper.y - lower.y;
-  return Math.abs(upper.x - lower.x) <= SIDEWAYS * upper.size && step > 0 && step <= MAX_STEP * upper.size;
+/** Whether `lower` follows `upper` set solid in one direction: down a column, or along a line. */
+function follows(upper: Glyph, lower: Glyph, across: "down" | "along"): boolean {
+  const [step, drift] = across === "down" ? [upper.y - lower.y, lower.x - upper.x] : [lower.x - upper.x, lower.y - upper.y];
+  return Math.abs(drift) <= SIDEWAYS * upper.size && step > 0.5 * upper.size && step <= MAX_STEP * upper.size;
+}
+
+/** Glyphs by square cells of the given side, so that a glyph's neighbours are found in the cells around it. */
+function gridOf(glyphs: Glyph[], side: number): (glyph: Glyph) => Glyph[] {
+  const key = (x: number, y: number) => `${Math.floor(x / side)},${Math.floor(y / side)}`;
+  const cells = new Map<string, Glyph[]>();
+  for (const glyph of glyphs) {
+    const at = key(glyph.x, glyph.y);
+    const cell = cells.get(at);
+    if (cell) cell.push(glyph);
+    else cells.set(at, [glyph]);
+  }
+  return (glyph) => {
+    // A glyph larger than the usual reaches over more cells.
+    const reach = Math.ceil((glyph.size * MAX_STEP) / side);
+    const steps = Array.from({ length: 2 * reach + 1 }, (_, i) => i - reach);
+    return steps.flatMap((dx) => steps.flatMap((dy) => cells.get(key(glyph.x + dx * side, glyph.y + dy * side)) ?? []));
+  };
 }
 
 /**
  * A vertical page's glyphs set in columns and the rest (a horizontal header or foot), when most of
- * the page's single characters stand in columns; nothing for a page set horizontally.
+ * the page's single characters stand in columns and far more follow each other down than along a
+ * line; nothing for a page set horizontally, also one drawn character by character.
  */
 export function splitVertical<T extends Glyph>(glyphs: T[]): { stacked: T[]; rest: T[] } | undefined {
   const singles = glyphs.filter(single);
   if (singles.length < MIN_GLYPHS) return undefined;
-  const inColumn = new Set(singles.filter((glyph) => singles.some((other) => other !== glyph && (standsOver(glyph, other) || standsOver(other, glyph)))));
-  if (inColumn.size < STACKED_SHARE * singles.length) return undefined;
+  // Cells of the usual glyph's reach: one huge glyph does not make every cell hold the whole page.
+  const sizes = singles.map((glyph) => glyph.size).sort((a, b) => a - b);
+  const side = Math.max(1, sizes[Math.floor(sizes.length / 2)]) * MAX_STEP;
+  const near = gridOf(singles, side);
+  const inColumn = new Set<Glyph>();
+  let along = 0;
+  for (const glyph of singles) {
+    const neighbours = near(glyph);
+    if (neighbours.some((other) => follows(glyph, other, "down") || follows(other, glyph, "down"))) inColumn.add(glyph);
+    if (neighbours.some((other) => follows(glyph, other, "along"))) along++;
+  }
+  if (inColumn.size < STACKED_SHARE * singles.length || along * 2 > inColumn.size) return undefined;
   return { stacked: glyphs.filter((glyph) => inColumn.has(glyph)), rest: glyphs.filter((glyph) => !inColumn.has(glyph)) };
 }
 
