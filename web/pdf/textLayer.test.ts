@@ -72,6 +72,11 @@ describe("vertical writing", () => {
     expect(textContentToSizedLines({ items }).map((line) => line.text)).toEqual(["『論叢』第5号", "題名の列", "山田 花子", "本文の一列目です", "本文の二列目です", "12"]);
   });
 
+  it("reads columns set closer than usual as columns: the characters stand closer down than across", () => {
+    const columns = Array.from({ length: 12 }, (_, i) => column("本文の列が続いていく", 500 - i * 12, 700));
+    expect(textContentToSizedLines({ items: columns.flat() }).map((line) => line.text)).toEqual(Array(12).fill("本文の列が続いていく"));
+  });
+
   it("leaves a horizontal page drawn character by character, on lines closer than usual, as lines", () => {
     const lines = Array.from({ length: 12 }, (_, row) => Array.from("本文の行が続いていく", (c, i) => glyph(c, 60 + i * 10, 700 - row * 12)));
     expect(textContentToSizedLines({ items: lines.flat() }).map((line) => line.text)).toEqual(Array(12).fill("本文の行が続いていく"));

@@ -20,15 +20,15 @@ export interface VerticalColumn {
   foot: number;
 }
 
-/** Most single characters must stand right over another for the page to read as vertical. */
+/** Most single characters must stand in columns for the page to read as vertical. */
 const STACKED_SHARE = 0.6;
 const MIN_GLYPHS = 20;
 /**
- * A glyph stands over the next within this share of its size sideways and one size (up to this
- * many) down: set solid, as a column is, and closer than horizontal lines ever are.
+ * A glyph's neighbour down a column, or along a line, stands within this share of its size
+ * sideways and this many sizes on.
  */
 const SIDEWAYS = 0.3;
-const MAX_STEP = 1.25;
+const MAX_STEP = 1.6;
 /** A gap of this many sizes in a column parts two of its runs (title and name on one column). */
 const RUN_GAP = 2.5;
 /** A gap of this many sizes parts words within a run (family and given name). */
@@ -36,10 +36,14 @@ const WORD_GAP = 0.6;
 
 const single = (glyph: Glyph) => Array.from(glyph.text).length === 1;
 
-/** Whether `lower` follows `upper` set solid in one direction: down a column, or along a line. */
-function follows(upper: Glyph, lower: Glyph, across: "down" | "along"): boolean {
-  const [step, drift] = across === "down" ? [upper.y - lower.y, lower.x - upper.x] : [lower.x - upper.x, lower.y - upper.y];
-  return Math.abs(drift) <= SIDEWAYS * upper.size && step > 0.5 * upper.size && step <= MAX_STEP * upper.size;
+/** How far `next` stands on from `glyph` down a column, or along a line; nothing when it stands elsewhere. */
+function stepTo(glyph: Glyph, next: Glyph, across: "down" | "along"): number | undefined {
+  const [step, drift] = across === "down" ? [glyph.y - next.y, next.x - glyph.x] : [next.x - glyph.x, next.y - glyph.y];
+  return Math.abs(drift) <= SIDEWAYS * glyph.size && step > 0.5 * glyph.size && step <= MAX_STEP * glyph.size ? step : undefined;
+}
+
+function nearestStep(glyph: Glyph, neighbours: Glyph[], across: "down" | "along"): number {
+  return Math.min(Infinity, ...neighbours.flatMap((other) => stepTo(glyph, other, across) ?? []));
 }
 
 /** Glyphs by square cells of the given side, so that a glyph's neighbours are found in the cells around it. */
@@ -62,8 +66,8 @@ function gridOf(glyphs: Glyph[], side: number): (glyph: Glyph) => Glyph[] {
 
 /**
  * A vertical page's glyphs set in columns and the rest (a horizontal header or foot), when most of
- * the page's single characters stand in columns and far more follow each other down than along a
- * line; nothing for a page set horizontally, also one drawn character by character.
+ * the page's single characters stand closer to the next one down than to the next one along: set
+ * solid down columns. Nothing for a page set horizontally, also one drawn character by character.
  */
 export function splitVertical<T extends Glyph>(glyphs: T[]): { stacked: T[]; rest: T[] } | undefined {
   const singles = glyphs.filter(single);
@@ -73,13 +77,12 @@ export function splitVertical<T extends Glyph>(glyphs: T[]): { stacked: T[]; res
   const side = Math.max(1, sizes[Math.floor(sizes.length / 2)]) * MAX_STEP;
   const near = gridOf(singles, side);
   const inColumn = new Set<Glyph>();
-  let along = 0;
   for (const glyph of singles) {
     const neighbours = near(glyph);
-    if (neighbours.some((other) => follows(glyph, other, "down") || follows(other, glyph, "down"))) inColumn.add(glyph);
-    if (neighbours.some((other) => follows(glyph, other, "along"))) along++;
+    const down = Math.min(nearestStep(glyph, neighbours, "down"), ...neighbours.flatMap((other) => stepTo(other, glyph, "down") ?? []));
+    if (down < nearestStep(glyph, neighbours, "along")) inColumn.add(glyph);
   }
-  if (inColumn.size < STACKED_SHARE * singles.length || along * 2 > inColumn.size) return undefined;
+  if (inColumn.size < STACKED_SHARE * singles.length) return undefined;
   return { stacked: glyphs.filter((glyph) => inColumn.has(glyph)), rest: glyphs.filter((glyph) => !inColumn.has(glyph)) };
 }
 
