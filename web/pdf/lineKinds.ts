@@ -15,6 +15,19 @@ export const STARTS_WITH_DASH = /^[―—–－-]/;
 export const LATIN_ONLY = /^[^ぁ-んァ-ヶ一-龠]*[A-Za-z]{2}[^ぁ-んァ-ヶ一-龠]*$/;
 export const ENDS_WITH_SENTENCE_END = /[。．.!?！？]$/;
 
+// A section word labels the paper's kind when it stands alone or before a space, colon or bracket
+// (研究ノート 地域福祉); at the head of a longer word it is part of the title (論文タイトル).
+export const SECTION_WORD_ALONE = String.raw`(?:特\s*集|論\s*文|研究ノート|原著|総説|資料)(?=\s|$|[：:（(【［\[])`;
+export const TITLE_SECTION_WORD = new RegExp(String.raw`^(?:${SECTION_WORD_ALONE}|目\s*次|はじめに|キーワード\s*[：:]|key\s*words?\s*[：:])`, "i");
+
+// A line set with a space after every character (論 文 の 書 き 方) opens with no section word or label.
+const SPACED_OUT = /^(?:\S\s+){3}/;
+
+/** A line opening with a section word, a contents or keyword heading: no title. */
+export function opensWithSectionWord(line: string): boolean {
+  return !SPACED_OUT.test(line) && TITLE_SECTION_WORD.test(line);
+}
+
 // What kind of text a paper is, standing alone above its title: "Article", 原著, 研究ノート.
 const KIND_LABEL =
   /^(?:(?:Original|Research|Review|Regular|Short|Invited|Technical|Full)?\s*(?:Article|Paper|Note|Report|Communication|Letter)|Review|Case Study|論\s*文|原\s*著(?:論文)?|総\s*説|研究ノート|研究論文|資\s*料|報\s*告|短\s*報|特\s*集|寄\s*稿|解\s*説|書\s*評|展\s*望|招待論文|依頼論文|事例研究|実践報告|調査報告|研究報告|研究資料)$/i;
@@ -52,11 +65,9 @@ const LEADING_LABEL = new RegExp(
   String.raw`^(?:[［\[【〈<《(（]\s*${KIND_WORD}\s*[］\]】〉>》)）]|${LEADING_LECTURE_NUMBER}(?=\s)|${KIND_WORD}(?=\s))\s*`,
 );
 
-const SPACED_OUT = /^(?:\S\s+){3}/;
 
 /** The title line without a label printed at its head. */
 export function withoutLeadingLabel(line: string): string {
-  // A line set with a space after every character (論 文 の 書 き 方) has no label to take off.
   if (SPACED_OUT.test(line)) return line;
   const stripped = line.replace(LEADING_LABEL, "");
   return stripped !== line && (KANA_KANJI.test(stripped) || /[A-Za-z]{4}/.test(stripped)) ? stripped : line;

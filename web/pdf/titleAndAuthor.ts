@@ -3,6 +3,8 @@ import { authorBlock, type FoundText } from "./authorBlock";
 import {
   ABSTRACT_HEADING,
   AFFILIATION,
+  SECTION_WORD_ALONE,
+  TITLE_SECTION_WORD,
   DATE,
   ENDS_WITH_SENTENCE_END,
   FORM_LABEL,
@@ -22,10 +24,6 @@ export interface TitleAndAuthor {
 }
 
 const WINDOW_WITHOUT_HEADING = 25;
-// A section word labels the paper's kind when it stands alone or before a space, colon or bracket
-// (研究ノート 地域福祉); at the head of a longer word it is part of the title (論文タイトル).
-const SECTION_WORD_ALONE = String.raw`(?:特\s*集|論\s*文|研究ノート|原著|総説|資料)(?=\s|$|[：:（(【［\[])`;
-const TITLE_SECTION_WORD = new RegExp(String.raw`^(?:${SECTION_WORD_ALONE}|目\s*次|はじめに|キーワード\s*[：:]|key\s*words?\s*[：:])`, "i");
 const NOT_IN_TITLE =
   /社会福祉学|journal|society|\bdoi\b|https?:|copyright|ISSN|受付|受理|大学|研究科|E.?mail|ibid|note#|第\s*\d+\s*(?:巻|号|集)|(?:19|20)\d{2}\s*年|\d\s*年度|p\.?\s*\d+/i;
 const LABEL_WITH_COLON = /^(?:キーワード|key\s*words?|要旨|抄録|概要|abstract)\s*[：:]/i;

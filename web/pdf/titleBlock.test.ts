@@ -44,6 +44,18 @@ describe("the title block of a page by its layout", () => {
       "山田 太郎",
     ],
     [
+      "a special issue's theme in larger type above the title is no title",
+      [["特集：地域と記憶", 20, 60], ["地域資料の保存と公開", 17, 100], ["山田 太郎", 11, 130], ...BODY(170)],
+      "地域資料の保存と公開",
+      "山田 太郎",
+    ],
+    [
+      "a kind word before the title on its line is taken off",
+      [["研究ノート 地域資料の保存と公開", 17, 100], ["山田 太郎", 11, 130], ...BODY(170)],
+      "地域資料の保存と公開",
+      "山田 太郎",
+    ],
+    [
       "a lecture number at the head of the title line is taken off",
       [["2B05 地域資料の保存と公開", 17, 100], ["山田 太郎", 11, 130], ...BODY(170)],
       "地域資料の保存と公開",

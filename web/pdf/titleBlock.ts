@@ -1,7 +1,17 @@
 // The title block of a first page by its layout: the lines in the largest type of the page's upper
 // part that are not a header, a label or a line of another kind, set one under another.
 import { isAuthorLine } from "./authorLine";
-import { ABSTRACT_HEADING, AFFILIATION, DATE, FORM_LABEL, LATIN_ONLY, SECTION_OR_CAPTION, isLabelLine } from "./lineKinds";
+import {
+  ABSTRACT_HEADING,
+  AFFILIATION,
+  DATE,
+  FORM_LABEL,
+  LATIN_ONLY,
+  SECTION_OR_CAPTION,
+  isLabelLine,
+  opensWithSectionWord,
+  withoutLeadingLabel,
+} from "./lineKinds";
 import { KANA_KANJI, isVolumeYearPageLine } from "./lineRules";
 import type { LaidLine } from "./pageLayout";
 import { isVenueLine } from "./venueLine";
@@ -52,6 +62,7 @@ export function readsAsTitleText(text: string, inTitleType = false): boolean {
     (KANA_KANJI.test(text) || /[A-Za-z]{3}/.test(text)) &&
     !ABSTRACT_HEADING.test(text) &&
     !SECTION_OR_CAPTION.test(text) &&
+    !opensWithSectionWord(text) &&
     !FORM_LABEL.test(text) &&
     !isLabelLine(text) &&
     !isVenueLine(text) &&
@@ -103,7 +114,7 @@ export function titleBlock(
   const body = bodySize(lines);
   const isHeader = (line: LaidLine) => line.top < HEADER_BAND * page.height && line.size < HEADER_TYPE * body;
   const eligible = (i: number) =>
-    i < end && lines[i].top < UPPER_PART * page.height && !isHeader(lines[i]) && readsAsTitleText(titleCellsOf(lines[i]).title);
+    i < end && lines[i].top < UPPER_PART * page.height && !isHeader(lines[i]) && readsAsTitleText(withoutLeadingLabel(titleCellsOf(lines[i]).title));
   const candidates = lines.flatMap((_, i) => (eligible(i) ? [i] : []));
   if (candidates.length === 0) return undefined;
   const largest = Math.max(...candidates.map((i) => lines[i].size));
