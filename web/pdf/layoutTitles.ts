@@ -27,7 +27,7 @@ const MAX_TITLES = 5;
 const LOWEST_TITLE_TOP = 0.68;
 const HEADING_START =
   /^(?:特\s*集|論\s*文|研究ノート|原著|総説|資料|目\s*次|要\s*旨|抄\s*録|Abstract|キーワード|Key\s*words?|はじめに|序論|問題|目的|方法|結果|考察|結論|おわりに)/i;
-const NOT_IN_TITLE = /journal|society|doi|https?:|copyright|ISSN|受付|受理|大学|研究科|第\s*\d+\s*(?:巻|号|集)|(?:19|20)\d{2}\s*年/i;
+const NOT_IN_TITLE = /journal|society|\bdoi\b|https?:|copyright|ISSN|受付|受理|大学|研究科|第\s*\d+\s*(?:巻|号|集)|(?:19|20)\d{2}\s*年/i;
 
 // Heights the engine measures vary more than type sizes: lines within a fifth of each other are one type.
 const OCR_SAME_TYPE = 0.2;
@@ -67,7 +67,7 @@ function titleBlockText(blocks: OcrBlock[], pageHeight: number): string | undefi
   const laid: LaidLine[] = all
     .filter((line) => !besideTaller(line, all))
     .map((line) => ({ text: line.text, size: heightOf(line), top: line.y0, bottom: line.y1, left: line.x0, right: line.x1, cells: [line.text] }));
-  const block = titleBlock(laid, { width: 0, height: pageHeight }, laid.length, OCR_SAME_TYPE);
+  const block = titleBlock(laid, { height: pageHeight }, laid.length, OCR_SAME_TYPE);
   if (!block) return undefined;
   const text = cleanTitle(joinTitleLines(laid.slice(block.first, block.last + 1).map((line) => line.text))).trim();
   return text === "" ? undefined : text;

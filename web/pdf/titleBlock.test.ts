@@ -118,6 +118,12 @@ describe("the title block of a page by its layout", () => {
       "Taro Yamada",
     ],
     [
+      "an English title with a word that holds the letters d-o-i",
+      [["Doing History with Village Account Books", 18, 90], ["Taro Yamada", 11, 120], ["Abstract", 10, 150], ...BODY(170)],
+      "Doing History with Village Account Books",
+      "Taro Yamada",
+    ],
+    [
       "a working paper's cover: the series line above the title, the name in capitals, the institute and date",
       [["Discussion Paper Series 21-J-005", 12, 80], ["Regional Archives and the Making of Local History", 20, 250], ["Taro YAMADA", 14, 320], ["Research Institute of Regional Studies", 12, 345], ["March 2021", 12, 380]],
       "Regional Archives and the Making of Local History",

@@ -32,10 +32,9 @@ const MIN_TITLE_CHARACTERS = 4;
 // A line of running text: it ends with a full stop after some length, or holds a Japanese one;
 // a title may end with a question or an exclamation.
 const SENTENCE = /[。．]|^.{30,}\.$/;
-const EMAIL_OR_ADDRESS = /@|https?:|www\.|doi/i;
+const EMAIL_OR_ADDRESS = /@|https?:|www\.|\bdoi\b/i;
 
 export interface PageSize {
-  width: number;
   height: number;
 }
 
