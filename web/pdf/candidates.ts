@@ -10,6 +10,7 @@ import {
   ISSUE_YEAR,
   LATIN_HEADER,
   VOLUME_ISSUE_BRACKETED_YEAR,
+  VOLUME_ISSUE_PAGES_YEAR,
   VOLUME_ISSUE_YEAR,
 } from "./numberingPatterns";
 import type { PageLayout } from "./pageLayout";
@@ -95,6 +96,15 @@ const NUMBERING_PATTERNS: Array<{
       add("volume", m[2], "strong");
       add("issue", m[3], "strong");
       add("year", m[4], "strong");
+    },
+  },
+  {
+    pattern: VOLUME_ISSUE_PAGES_YEAR,
+    propose: (m, add) => {
+      add("volume", m[2], "strong");
+      add("issue", m[3], "strong");
+      add("pages", `${m[4]}${EN_DASH}${m[5]}`, "strong");
+      add("year", m[6], "strong");
     },
   },
   {

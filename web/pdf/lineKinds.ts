@@ -30,7 +30,7 @@ export function opensWithSectionWord(line: string): boolean {
 
 // What kind of text a paper is, standing alone above its title: "Article", 原著, 研究ノート.
 const KIND_LABEL =
-  /^(?:(?:Original|Research|Review|Regular|Short|Invited|Technical|Full)?\s*(?:Article|Paper|Note|Report|Communication|Letter)|Review|Case Study|論\s*文|原\s*著(?:論文)?|総\s*説|研究ノート|研究論文|資\s*料|報\s*告|短\s*報|特\s*集|寄\s*稿|解\s*説|書\s*評|展\s*望|招待論文|依頼論文|事例研究|実践報告|調査報告|研究報告|研究資料)$/i;
+  /^(?:(?:Original|Research|Review|Regular|Short|Invited|Technical|Full)?\s*(?:Article|Paper|Note|Report|Communication|Letter)|Review|Case Study|論\s*文|原\s*著(?:論文)?|総\s*説|研究ノート|研究論文|資\s*料|報\s*告|短\s*報|特\s*集|寄\s*稿|解\s*説|書\s*評|展\s*望|招待論文|依頼論文|事例研究|実践報告|調査報告|研究報告|研究資料|(?:Master'?s|Bachelor'?s|Doctoral|Ph\.?\s?D\.?|Graduation)\s+(?:Thesis|Dissertation))$/i;
 // The kind of a thesis or its summary sheet (2025 年度 卒業論文, 卒業論文概要書).
 const THESIS_KIND =
   /^(?:(?:令和|平成|昭和)?\s*\d{1,4}\s*年度\s*)?(?:卒\s*業|修\s*士|博\s*士|学\s*位)\s*(?:論\s*文|研\s*究)(?:\s*(?:概\s*要\s*書?|要\s*旨|梗\s*概))?$/;

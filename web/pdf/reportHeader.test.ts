@@ -38,6 +38,11 @@ describe("venue headers of reports and meetings", () => {
       ["言語学会 第31回年次大会 発表論文集 (2025年3月)", "地域資料の保存と公開", "山田 太郎"],
       { journal: "言語学会第31回年次大会発表論文集 (2025年3月)", year: "2025" },
     ],
+    [
+      "a society's transactions: volume, issue, pages and year after commas",
+      ["建築学会計画系論文集 第80巻 第707号, 1-10, 2015年1月", "地域資料の保存と公開", "山田 太郎"],
+      { journal: "建築学会計画系論文集", volume: "80", issue: "707", pages: "1–10", year: "2015" },
+    ],
   ])("%s", (_, lines, expected) => {
     expect(firstValues(lines.join("\n"))).toEqual(expected);
   });

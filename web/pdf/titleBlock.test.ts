@@ -124,6 +124,12 @@ describe("the title block of a page by its layout", () => {
       "Taro Yamada",
     ],
     [
+      "an English thesis cover: the kind in the largest type is no title",
+      [["Master's Thesis", 22, 100], ["Reading the Account Books of Early Modern Villages", 18, 250], ["Taro Yamada", 14, 320], ["Graduate School of Letters, Osaka University", 12, 345]],
+      "Reading the Account Books of Early Modern Villages",
+      "Taro Yamada",
+    ],
+    [
       "a working paper's cover: the series line above the title, the name in capitals, the institute and date",
       [["Discussion Paper Series 21-J-005", 12, 80], ["Regional Archives and the Making of Local History", 20, 250], ["Taro YAMADA", 14, 320], ["Research Institute of Regional Studies", 12, 345], ["March 2021", 12, 380]],
       "Regional Archives and the Making of Local History",
