@@ -3,13 +3,13 @@ import { authorBlock, type FoundText } from "./authorBlock";
 import {
   ABSTRACT_HEADING,
   AFFILIATION,
-  SECTION_WORD_ALONE,
-  TITLE_SECTION_WORD,
   DATE,
   ENDS_WITH_SENTENCE_END,
   FORM_LABEL,
   LATIN_ONLY,
+  SECTION_WORD_ALONE,
   STARTS_WITH_DASH,
+  TITLE_SECTION_WORD,
   isLabelLine,
   withoutLeadingLabel,
 } from "./lineKinds";
