@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { joinPages } from "./pageText";
 import { looksGarbled, readTextLayer, textContentToLines, textContentToSizedLines, type TextContentItem } from "./textLayer";
+import { MAX_VERTICAL_GLYPHS } from "./verticalLines";
 
 const item = (str: string, x: number, y: number): TextContentItem => ({ str, transform: [1, 0, 0, 1, x, y] });
 
@@ -82,6 +83,12 @@ describe("vertical writing", () => {
   it("leaves a horizontal page drawn character by character, on lines closer than usual, as lines", () => {
     const lines = Array.from({ length: 12 }, (_, row) => Array.from("本文の行が続いていく", (c, i) => glyph(c, 60 + i * 10, 700 - row * 12)));
     expect(textContentToSizedLines({ items: lines.flat() }).map((line) => line.text)).toEqual(Array(12).fill("本文の行が続いていく"));
+  });
+
+  it("reads a page of more single characters than vertical writing holds line by line", () => {
+    const columns = Array.from({ length: MAX_VERTICAL_GLYPHS / 40 + 1 }, (_, i) => column("本文の列が続いていく".repeat(4), 5000 - i * 12, 700));
+    expect(textContentToSizedLines({ items: columns.flat() }).some((line) => line.vertical)).toBe(false);
+    expect(textContentToSizedLines({ items: columns.slice(0, 12).flat() }).every((line) => line.vertical)).toBe(true);
   });
 
   it("leaves a horizontal page with a few stacked characters as it is", () => {

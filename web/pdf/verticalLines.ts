@@ -24,6 +24,12 @@ export interface VerticalColumn {
 const STACKED_SHARE = 0.6;
 const MIN_GLYPHS = 20;
 /**
+ * A page of vertical writing holds a few thousand characters. One with more single characters
+ * than this is a table of figures or a file made to stall the reader: the search for neighbours
+ * would cost more than it tells (and grows with the square where they crowd), so it is read line by line.
+ */
+export const MAX_VERTICAL_GLYPHS = 20_000;
+/**
  * A glyph's neighbour down a column, or along a line, stands within this share of its size
  * sideways and this many sizes on.
  */
@@ -71,7 +77,7 @@ function gridOf(glyphs: Glyph[], side: number): (glyph: Glyph) => Glyph[] {
  */
 export function splitVertical<T extends Glyph>(glyphs: T[]): { stacked: T[]; rest: T[] } | undefined {
   const singles = glyphs.filter(single);
-  if (singles.length < MIN_GLYPHS) return undefined;
+  if (singles.length < MIN_GLYPHS || singles.length > MAX_VERTICAL_GLYPHS) return undefined;
   // Cells of the usual glyph's reach: one huge glyph does not make every cell hold the whole page.
   const sizes = singles.map((glyph) => glyph.size).sort((a, b) => a - b);
   const side = Math.max(1, sizes[Math.floor(sizes.length / 2)]) * MAX_STEP;
