@@ -1,0 +1,322 @@
+#include "pagereader/markup_bounds.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <initializer_list>
+#include <unordered_map>
+#include <vector>
+
+namespace sorvane::pagereader {
+namespace {
+
+enum Trait : unsigned {
+  kVoid = 1u << 0,             // never has content
+  kRawText = 1u << 1,          // its content is text up to its own end tag
+  kPlainText = 1u << 2,        // everything after it is text
+  kNeverOpened = 1u << 3,      // html, head, body: made once by the parser, whatever the tags say
+  kSpecial = 1u << 4,          // stops the end tag of an ordinary element from closing past it
+  kScopeBoundary = 1u << 5,    // stops the end tag of a special element from closing past it
+  kClosesParagraph = 1u << 6,  // its start tag closes an open p
+  kTablePart = 1u << 7,        // its end tag is stopped only by a table or template opened inside it
+  kForeignRoot = 1u << 8,      // svg and math, inside which a self-closing tag has no content
+  kFormatting = 1u << 9,       // its end tag takes it out from under special elements opened inside it
+};
+
+using TraitMap = std::unordered_map<std::string_view, unsigned>;
+
+TraitMap build_traits() {
+  TraitMap traits;
+  auto add = [&](unsigned trait, std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) traits[name] |= trait;
+  };
+  add(kVoid, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img", "input", "keygen",
+              "link", "meta", "param", "source", "track", "wbr"});
+  // noscript too: the page is read with scripting on.
+  add(kRawText, {"iframe", "noembed", "noframes", "noscript", "script", "style", "textarea", "title", "xmp"});
+  add(kPlainText, {"plaintext"});
+  add(kNeverOpened, {"body", "frameset", "head", "html"});
+  add(kScopeBoundary | kSpecial, {"applet", "caption", "marquee", "object", "table", "td", "template", "th"});
+  add(kSpecial, {"address", "article", "aside", "blockquote", "button", "center", "colgroup", "dd", "details", "dir",
+                 "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4",
+                 "h5", "h6", "header", "hgroup", "li", "listing", "main", "menu", "nav", "ol", "p", "pre", "search",
+                 "section", "select", "summary", "tbody", "tfoot", "thead", "tr", "ul"});
+  add(kClosesParagraph, {"address", "article", "aside", "blockquote", "center", "dd", "details", "dialog", "dir",
+                         "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3",
+                         "h4", "h5", "h6", "header", "hgroup", "li", "listing", "main", "menu", "nav", "ol", "p",
+                         "pre", "search", "section", "summary", "table", "ul"});
+  add(kTablePart, {"caption", "table", "tbody", "td", "tfoot", "th", "thead", "tr"});
+  add(kForeignRoot, {"math", "svg"});
+  add(kFormatting, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
+  return traits;
+}
+
+unsigned traits_of(std::string_view name) {
+  static const TraitMap traits = build_traits();
+  auto found = traits.find(name);
+  return found == traits.end() ? 0 : found->second;
+}
+
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// The elements the scan holds open, with the topmost entry of every name at hand, so that each
+// tag costs the same whatever the depth. An element taken out from under others stays as a
+// removed entry until those above it close, which keeps every index in place.
+class OpenElements {
+ public:
+  std::size_t depth() const { return entries_.size() - removed_; }
+  bool in_foreign_content() const { return foreign_roots_ > 0; }
+
+  // Index of the topmost open element of that name; -1 when none is open.
+  long top(std::string_view name) const {
+    auto found = top_.find(name);
+    return found == top_.end() ? -1 : static_cast<long>(found->second);
+  }
+  long top_of(std::initializer_list<std::string_view> names) const {
+    long highest = -1;
+    for (std::string_view name : names) highest = std::max(highest, top(name));
+    return highest;
+  }
+  bool current_is(std::initializer_list<std::string_view> names) const {
+    return !entries_.empty() && std::find(names.begin(), names.end(), entries_.back().name) != names.end();
+  }
+  long current() const { return static_cast<long>(entries_.size()) - 1; }
+  bool special_above(long index) const { return !specials_.empty() && static_cast<long>(specials_.back()) > index; }
+  bool boundary_above(long index) const {
+    return !boundaries_.empty() && static_cast<long>(boundaries_.back()) > index;
+  }
+
+  void push(std::string name, unsigned traits) {
+    std::size_t index = entries_.size();
+    auto [slot, fresh] = top_.try_emplace(name, index);
+    long below = fresh ? -1 : static_cast<long>(slot->second);
+    slot->second = index;
+    if (traits & kSpecial) specials_.push_back(index);
+    if (traits & kScopeBoundary) boundaries_.push_back(index);
+    if (traits & kForeignRoot) ++foreign_roots_;
+    entries_.push_back({std::move(name), traits, below});
+  }
+
+  // Closes the element at `index` and everything opened inside it.
+  void pop_to(long index) {
+    while (static_cast<long>(entries_.size()) > index) {
+      Entry& entry = entries_.back();
+      std::size_t at = entries_.size() - 1;
+      if (!specials_.empty() && specials_.back() == at) specials_.pop_back();
+      if (!boundaries_.empty() && boundaries_.back() == at) boundaries_.pop_back();
+      if (entry.removed) {
+        --removed_;
+      } else {
+        unlink(entry);
+      }
+      entries_.pop_back();
+    }
+    while (!entries_.empty() && entries_.back().removed) pop_to(current());
+  }
+
+  // Takes the topmost element of its name out, leaving the elements opened inside it open.
+  void remove(long index) {
+    Entry& entry = entries_[static_cast<std::size_t>(index)];
+    unlink(entry);
+    entry.removed = true;
+    ++removed_;
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    unsigned traits;
+    long below_same;  // index of the next open element of the same name further down; -1 when none
+    bool removed = false;
+  };
+
+  void unlink(const Entry& entry) {
+    if (entry.traits & kForeignRoot) --foreign_roots_;
+    if (entry.below_same < 0) {
+      top_.erase(entry.name);
+    } else {
+      top_.find(entry.name)->second = static_cast<std::size_t>(entry.below_same);
+    }
+  }
+
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> top_;
+  std::vector<std::size_t> specials_, boundaries_;
+  std::size_t foreign_roots_ = 0;
+  std::size_t removed_ = 0;
+};
+
+void close_if_open(OpenElements& open, long index) {
+  if (index >= 0) open.pop_to(index);
+}
+
+// The elements that a start tag closes by the parser's rules for tags left open, or false when
+// the parser ignores the tag.
+bool close_for_start_tag(OpenElements& open, std::string_view name, unsigned traits) {
+  if ((traits & kTablePart) && name != "table" && open.top("table") < 0) return false;  // no table to be part of
+  if (traits & kClosesParagraph) {
+    long p = open.top("p");
+    if (p >= 0 && !open.boundary_above(p)) open.pop_to(p);
+  }
+  if (name == "li") {
+    long li = open.top("li");
+    if (li > open.top_of({"ol", "ul", "menu"})) open.pop_to(li);
+  } else if (name == "dd" || name == "dt") {
+    long item = open.top_of({"dd", "dt"});
+    if (item > open.top("dl")) open.pop_to(item);
+  } else if (name == "tr" || name == "tbody" || name == "thead" || name == "tfoot") {
+    long part = name == "tr" ? open.top("tr") : open.top_of({"tbody", "thead", "tfoot"});
+    if (part > open.top("table")) open.pop_to(part);
+  } else if (name == "td" || name == "th") {
+    long cell = open.top_of({"td", "th"});
+    if (cell > open.top_of({"tr", "table"})) open.pop_to(cell);
+  } else if (name == "table") {
+    long table = open.top("table");
+    if (table >= 0 && open.top_of({"td", "th", "caption"}) < table) open.pop_to(table);
+  } else if (name == "a" || name == "nobr" || name == "button" || name == "select") {
+    long same = open.top(name);
+    if (same >= 0 && !open.boundary_above(same)) open.pop_to(same);
+  } else if (name == "option" || name == "optgroup") {
+    if (open.current_is({"option"})) close_if_open(open, open.top("option"));
+    if (name == "optgroup" && open.current_is({"optgroup"})) close_if_open(open, open.top("optgroup"));
+  } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
+    if (open.current_is({"h1", "h2", "h3", "h4", "h5", "h6"})) open.pop_to(open.current());
+  } else if (name == "form") {
+    return open.top("form") < 0;
+  }
+  return true;
+}
+
+void close_for_end_tag(OpenElements& open, std::string_view name, unsigned traits) {
+  if (traits & (kVoid | kRawText | kNeverOpened)) return;
+  long element = open.top(name);
+  if (element < 0) return;
+  bool stopped = (traits & kTablePart)  ? open.top_of({"table", "template"}) > element
+                 : name == "li"         ? open.boundary_above(element) || open.top_of({"ol", "ul"}) > element
+                 : (traits & kSpecial)  ? open.boundary_above(element)
+                                        : open.special_above(element);
+  if (!stopped) {
+    open.pop_to(element);
+  } else if (traits & kFormatting) {
+    open.remove(element);
+  }
+}
+
+bool ends_tag_name(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '/' || c == '>'; }
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+struct TagEnd {
+  std::size_t after;  // just past the closing '>'
+  bool self_closing;
+};
+
+// Where the tag whose attributes start at `at` ends; nullopt when the text ends first, so the
+// tag is never made.
+std::optional<TagEnd> tag_end(std::string_view html, std::size_t at) {
+  while (at < html.size()) {
+    char c = html[at];
+    if (c == '>') return TagEnd{at + 1, false};
+    if (c == '/' && at + 1 < html.size() && html[at + 1] == '>') return TagEnd{at + 2, true};
+    ++at;
+    if (c != '=') continue;
+    while (at < html.size() && (html[at] == ' ' || html[at] == '\t' || html[at] == '\n' || html[at] == '\f' || html[at] == '\r')) ++at;
+    if (at < html.size() && (html[at] == '"' || html[at] == '\'')) {
+      at = html.find(html[at], at + 1);
+      if (at == std::string_view::npos) return std::nullopt;
+      ++at;
+    }
+  }
+  return std::nullopt;
+}
+
+// The start of the end tag "</name" that closes raw text begun at `from`; the end of the text if none.
+std::size_t raw_text_end(std::string_view html, std::size_t from, std::string_view name) {
+  for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
+    std::size_t after = at + 2 + name.size();
+    if (after >= html.size()) break;
+    bool same = std::equal(name.begin(), name.end(), html.begin() + static_cast<long>(at) + 2,
+                           [](char a, char b) { return a == ascii_lower(b); });
+    if (same && ends_tag_name(html[after])) return at;
+  }
+  return html.size();
+}
+
+// Just past the comment or other markup declaration that starts at `at`, after its "<!".
+std::size_t declaration_end(std::string_view html, std::size_t at) {
+  if (html.substr(at, 2) != "--") {
+    std::size_t close = html.find('>', at);
+    return close == std::string_view::npos ? html.size() : close + 1;
+  }
+  if (html.substr(at + 2, 1) == ">") return at + 3;
+  if (html.substr(at + 2, 2) == "->") return at + 4;
+  std::size_t close = html.find("-->", at + 2);
+  return close == std::string_view::npos ? html.size() : close + 3;
+}
+
+class Scan {
+ public:
+  Scan(std::string_view html, const MarkupLimits& limits) : html_(html), limits_(limits) {}
+
+  std::optional<std::string> run() {
+    std::size_t at = 0;
+    while ((at = html_.find('<', at)) != std::string_view::npos && ++at < html_.size()) {
+      char c = html_[at];
+      if (c == '!') {
+        at = declaration_end(html_, at + 1);
+      } else if (c == '?' || (c == '/' && !(at + 1 < html_.size() && is_ascii_letter(html_[at + 1])))) {
+        std::size_t close = html_.find('>', at);
+        at = close == std::string_view::npos ? html_.size() : close + 1;
+      } else if (c == '/' || is_ascii_letter(c)) {
+        bool is_end = c == '/';
+        std::size_t name_end = is_end ? at + 1 : at;
+        std::string name;
+        while (name_end < html_.size() && !ends_tag_name(html_[name_end])) name += ascii_lower(html_[name_end++]);
+        std::optional<TagEnd> end = tag_end(html_, name_end);
+        if (!end) break;
+        at = end->after;
+        unsigned traits = traits_of(name);
+        if (is_end) {
+          close_for_end_tag(open_, name, traits);
+          continue;
+        }
+        if (traits & kPlainText) break;
+        if (traits & kRawText) at = raw_text_end(html_, at, name);
+        if (std::optional<std::string> beyond = start_tag(std::move(name), traits, end->self_closing)) return beyond;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<std::string> start_tag(std::string name, unsigned traits, bool self_closing) {
+    if (traits & kNeverOpened) return std::nullopt;
+    if (++elements_ > limits_.max_elements) return "more than " + std::to_string(limits_.max_elements) + " elements";
+    if ((traits & (kVoid | kRawText)) || (self_closing && open_.in_foreign_content())) return std::nullopt;
+    if (!close_for_start_tag(open_, name, traits)) return std::nullopt;
+    open_.push(std::move(name), traits);
+    if (open_.depth() > limits_.max_depth) {
+      return "elements nested more than " + std::to_string(limits_.max_depth) + " deep";
+    }
+    nesting_work_ += open_.depth();
+    if (nesting_work_ > limits_.max_nesting_work) return "elements nested too deeply for their number";
+    return std::nullopt;
+  }
+
+  std::string_view html_;
+  const MarkupLimits& limits_;
+  OpenElements open_;
+  std::size_t elements_ = 0;
+  std::uint64_t nesting_work_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::string> markup_beyond_limits(std::string_view html, const MarkupLimits& limits) {
+  return Scan(html, limits).run();
+}
+
+}  // namespace sorvane::pagereader

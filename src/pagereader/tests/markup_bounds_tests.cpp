@@ -1,0 +1,120 @@
+#include "pagereader/markup_bounds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "pagereader/html_document.h"
+
+namespace sorvane::pagereader {
+namespace {
+
+std::string repeated(std::string_view unit, std::size_t count) {
+  std::string text;
+  text.reserve(unit.size() * count);
+  for (std::size_t i = 0; i < count; ++i) text += unit;
+  return text;
+}
+
+// The depth of the parser's own tree, walked without recursion.
+std::size_t parsed_depth(std::string_view html) {
+  HtmlDocument page(html);
+  std::size_t deepest = 0;
+  std::vector<std::pair<const GumboNode*, std::size_t>> pending{{page.document(), 0}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE && node->type != GUMBO_NODE_DOCUMENT) continue;
+    const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) pending.push_back({static_cast<const GumboNode*>(children.data[i]), depth + 1});
+  }
+  return deepest;
+}
+
+TEST(MarkupBeyondLimits, NestingBombsAreFoundAtEverySize) {
+  const char* units[] = {"<span>", "<b><i><u>", "<table><tr><td>", "<div>", "<div/>", "<font color=red>", "<svg><g>"};
+  for (const char* unit : units) {
+    for (std::size_t count : {5000u, 20000u, 300000u}) {
+      std::optional<std::string> beyond = markup_beyond_limits(repeated(unit, count));
+      ASSERT_TRUE(beyond) << unit << " x " << count;
+      EXPECT_EQ(*beyond, "elements nested more than 4096 deep") << unit;
+    }
+  }
+}
+
+// End tags that the parser ignores leave the elements open; the scan must not take them as closing.
+TEST(MarkupBeyondLimits, EndTagsThatCloseNothingDoNotHideNesting) {
+  const char* units[] = {"<span><div></span>", "<b><div></b>", "<a><div>x</a>", "<em></x>", "<li><ul></li>",
+                         "<td><div>"};
+  for (const char* unit : units) EXPECT_TRUE(markup_beyond_limits(repeated(unit, 5000))) << unit;
+}
+
+TEST(MarkupBeyondLimits, ElementsLeftOpenAsOrdinaryPagesLeaveThemAreClosedAsTheParserDoes) {
+  const char* units[] = {
+      "<p>paragraph",
+      "<li>item",
+      "<ul><li>a<li>b</ul>",
+      "<dl><dt>term<dd>definition</dl>",
+      "<table><tr><td>a<td>b<tr><td>c</table>",
+      "<table><thead><tr><th>h<tbody><tr><td>d</table>",
+      "<select><option>a<option>b<optgroup><option>c</select>",
+      "<a href=x>link ",
+      "<h2>heading<h3>sub",
+      "<form><input name=q><form>",
+      "<table>",
+      "<div><p>text</div>",
+      "<b><p>bold</b> text</p>",
+      "<i><p>italic</i></p>",
+      "<b><div>x</b></div>",
+      "<div><td>cell</div>",
+      "<table><tr><td><div>x</table>",
+      "<object><b></object>",
+      "<dd><dl></dd>",
+      "<p><button>go</p>",
+      "<span>text</span><br><img src=x>",
+      "<svg><path d='M0 0'/><circle r=1/></svg>",
+      "<script>document.write('<div><div>')</script>",
+      "<!-- <div> --><!--><![CDATA[<div>]]>",
+      "<textarea><div></textarea><title><div></title>",
+      "<noscript><div><div></noscript>",
+      "<a title='<div>' href=\"<div>\">x</a>",
+  };
+  for (const char* unit : units) {
+    std::string page = "<!DOCTYPE html><html><head><title>t</title></head><body>" + repeated(unit, 3000) + "</body></html>";
+    EXPECT_EQ(markup_beyond_limits(page), std::nullopt) << unit;
+    // Never deeper than the parser's own tree (which adds html and body, tbody and the like).
+    EXPECT_EQ(markup_beyond_limits(page, {.max_depth = parsed_depth(page)}), std::nullopt) << unit;
+  }
+}
+
+TEST(MarkupBeyondLimits, DeepButLegalNestingIsWithinTheLimits) {
+  EXPECT_EQ(markup_beyond_limits(repeated("<span>", 4096)), std::nullopt);
+  EXPECT_TRUE(markup_beyond_limits(repeated("<span>", 4097)));
+  EXPECT_EQ(markup_beyond_limits(repeated("<div>", 3000) + repeated("</div>", 3000) + repeated("<div>", 3000)), std::nullopt);
+}
+
+TEST(MarkupBeyondLimits, CountsElementsAndTheWorkOfNestingThem) {
+  EXPECT_EQ(markup_beyond_limits(repeated("<i></i><br>", 500), {.max_elements = 1000}), std::nullopt);
+  EXPECT_EQ(markup_beyond_limits(repeated("<i></i><br>", 501), {.max_elements = 1000}),
+            "more than 1000 elements");
+  // 100 levels open, then elements that each open at depth 101.
+  const std::string deep_then_wide = repeated("<div>", 100) + repeated("<i></i>", 1000);
+  EXPECT_EQ(markup_beyond_limits(deep_then_wide, {.max_nesting_work = 5050 + 101000}), std::nullopt);
+  EXPECT_EQ(markup_beyond_limits(deep_then_wide, {.max_nesting_work = 5050 + 100999}),
+            "elements nested too deeply for their number");
+}
+
+TEST(MarkupBeyondLimits, TextThatIsNotMarkupCountsForNothing) {
+  const std::string cases[] = {
+      "", "<", "a < b > c", "<3 <<<>>> </ >", "<div", "<div title='never closed>" + repeated("<div>", 5000),
+      "<plaintext>" + repeated("<div>", 5000), "<script>" + repeated("<div>", 5000), "<!--" + repeated("<div>", 5000),
+      repeated("</div>", 100000),
+  };
+  for (const std::string& html : cases) EXPECT_EQ(markup_beyond_limits(html), std::nullopt) << html.substr(0, 40);
+}
+
+}  // namespace
+}  // namespace sorvane::pagereader
