@@ -205,29 +205,42 @@ void close_for_end_tag(OpenElements& open, std::string_view name, unsigned trait
   }
 }
 
-bool ends_tag_name(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '/' || c == '>'; }
+bool is_tag_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+bool ends_tag_name(char c) { return is_tag_space(c) || c == '/' || c == '>'; }
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 struct TagEnd {
   std::size_t after;  // just past the closing '>'
   bool self_closing;
+  std::uint64_t attributes;
 };
 
 // Where the tag whose attributes start at `at` ends; nullopt when the text ends first, so the
 // tag is never made.
 std::optional<TagEnd> tag_end(std::string_view html, std::size_t at) {
+  std::uint64_t attributes = 0;
   while (at < html.size()) {
     char c = html[at];
-    if (c == '>') return TagEnd{at + 1, false};
-    if (c == '/' && at + 1 < html.size() && html[at + 1] == '>') return TagEnd{at + 2, true};
+    if (c == '>') return TagEnd{at + 1, false, attributes};
+    if (c == '/' && at + 1 < html.size() && html[at + 1] == '>') return TagEnd{at + 2, true, attributes};
+    if (is_tag_space(c) || c == '/') {
+      ++at;
+      continue;
+    }
+    ++attributes;
+    do ++at;
+    while (at < html.size() && !is_tag_space(html[at]) && html[at] != '/' && html[at] != '>' && html[at] != '=');
+    while (at < html.size() && is_tag_space(html[at])) ++at;
+    if (at >= html.size() || html[at] != '=') continue;
     ++at;
-    if (c != '=') continue;
-    while (at < html.size() && (html[at] == ' ' || html[at] == '\t' || html[at] == '\n' || html[at] == '\f' || html[at] == '\r')) ++at;
+    while (at < html.size() && is_tag_space(html[at])) ++at;
     if (at < html.size() && (html[at] == '"' || html[at] == '\'')) {
       at = html.find(html[at], at + 1);
       if (at == std::string_view::npos) return std::nullopt;
       ++at;
+    } else {
+      while (at < html.size() && !is_tag_space(html[at]) && html[at] != '>') ++at;
     }
   }
   return std::nullopt;
@@ -278,6 +291,8 @@ class Scan {
         std::optional<TagEnd> end = tag_end(html_, name_end);
         if (!end) break;
         at = end->after;
+        attribute_pairs_ += end->attributes < 2 ? 0 : end->attributes * (end->attributes - 1) / 2;
+        if (attribute_pairs_ > limits_.max_attribute_pairs) return "tags with too many attributes";
         unsigned traits = traits_of(name);
         if (is_end) {
           close_for_end_tag(open_, name, traits);
@@ -311,6 +326,7 @@ class Scan {
   OpenElements open_;
   std::size_t elements_ = 0;
   std::uint64_t nesting_work_ = 0;
+  std::uint64_t attribute_pairs_ = 0;
 };
 
 }  // namespace

@@ -9,12 +9,15 @@
 namespace sorvane::pagereader {
 
 // Far above real pages (browsers stop nesting at a few hundred levels), low enough that the
-// HTML parser's work, which grows with the depth at every tag, stays under a second.
+// HTML parser's work, which grows with the depth at every tag and with the square of a tag's
+// attributes, stays under a second.
 struct MarkupLimits {
   std::size_t max_depth = 4096;
   std::size_t max_elements = 1'000'000;
   // The sum, over the start tags, of the depth each one opens at.
   std::uint64_t max_nesting_work = 100'000'000;
+  // The sum, over the tags, of the pairs among each tag's attributes.
+  std::uint64_t max_attribute_pairs = 100'000'000;
 };
 
 // Why the page's markup is beyond the limits, or nullopt when it is within them. A linear scan

@@ -107,6 +107,16 @@ TEST(MarkupBeyondLimits, CountsElementsAndTheWorkOfNestingThem) {
             "elements nested too deeply for their number");
 }
 
+// The parser compares each attribute of a tag with those before it.
+TEST(MarkupBeyondLimits, CountsThePairsAmongEachTagsAttributes) {
+  const std::string five = "<i a b=1 c = '2' d=\"3 />\" e/></i f>";  // 10 pairs in the start tag
+  EXPECT_EQ(markup_beyond_limits(repeated(five, 10), {.max_attribute_pairs = 100}), std::nullopt);
+  EXPECT_EQ(markup_beyond_limits(repeated(five, 11), {.max_attribute_pairs = 100}), "tags with too many attributes");
+  std::string crowded = "<meta";
+  for (int i = 0; i < 20000; ++i) crowded += " a" + std::to_string(i);
+  EXPECT_EQ(markup_beyond_limits(crowded + ">"), "tags with too many attributes");
+}
+
 TEST(MarkupBeyondLimits, TextThatIsNotMarkupCountsForNothing) {
   const std::string cases[] = {
       "", "<", "a < b > c", "<3 <<<>>> </ >", "<div", "<div title='never closed>" + repeated("<div>", 5000),
