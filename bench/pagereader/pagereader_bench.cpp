@@ -1,9 +1,11 @@
 // Prints, for nesting bombs and ordinary pages from 100 KB to the 32 MB body limit, how long the
 // page reader takes from asking a loopback server to its answer, and how long the markup scan
-// alone takes; then, for contrast, how long the parser takes on bombs that the scan keeps from it.
+// alone takes; then, for contrast, how long the parser takes on bombs that the scan keeps from it
+// (growing with the square of their size).
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,20 @@ std::string filled(std::string_view unit, std::size_t size, std::string_view pre
   text.reserve(size);
   while (text.size() + unit.size() <= size) text += unit;
   return text;
+}
+
+// Formatting elements with attributes of their own, left open in a div that then closes: the
+// parser keeps them and opens them again later.
+std::string lingering_formatting(std::size_t count) {
+  std::string text = "<div>";
+  for (std::size_t i = 0; i < count; ++i) text += "<b id=" + std::to_string(i) + ">";
+  return text + "</div>";
+}
+
+std::string crowded_tag(std::size_t attributes) {
+  std::string text = "<i";
+  for (std::size_t i = 0; i < attributes; ++i) text += " a" + std::to_string(i);
+  return text + "></i>";
 }
 
 struct Page {
@@ -58,13 +74,15 @@ void print_reader_figures(const std::vector<Page>& pages, const std::vector<std:
   }
 }
 
-void print_parser_figures(const char* label, std::string_view unit, const std::vector<std::size_t>& counts) {
+void print_parser_figures(const char* label, const std::function<std::string(std::size_t)>& page_of,
+                          const std::vector<std::size_t>& counts) {
+  std::printf("%-26s %10s %10s %11s\n", label, "count", "bytes", "parse ms");
   for (std::size_t count : counts) {
-    const std::string html = filled(unit, unit.size() * count);
+    const std::string html = page_of(count);
     auto start = Clock::now();
     auto read = sorvane::pagereader::read_page_tags(html, Clock::now() + 300s);
     double parsed = millis(Clock::now() - start);
-    std::printf("%-26s %10zu %10zu %11.1f  %s\n", label, count, html.size(), parsed,
+    std::printf("%-26s %10zu %10zu %11.1f  %s\n", "", count, html.size(), parsed,
                 std::holds_alternative<sorvane::pagereader::PageTags>(read) ? "parsed" : "failed");
   }
 }
@@ -74,6 +92,8 @@ void print_parser_figures(const char* label, std::string_view unit, const std::v
 int main() {
   const std::vector<std::size_t> sizes = {100'000, 1'800'000, 8'000'000, sorvane::http::kMaxBodyBytes};
   const std::string deep_prefix = filled("<div>", 20000);
+  const std::string lingering = lingering_formatting(100);
+  const std::string crowded = crowded_tag(5000);
   std::printf("The reader: markup scan, then the parse in a child process when the scan admits the page\n");
   print_reader_figures(
       {
@@ -82,13 +102,20 @@ int main() {
           {"<table><tr><td> nested", "<table><tr><td>", ""},
           {"<div> nested", "<div>", ""},
           {"<div> x4000, then flat", "<div></div>", deep_prefix},
+          {"100 formatting left open", lingering, ""},
+          {"5,000 attributes a tag", crowded, ""},
           {"ordinary paragraphs", "<p class=para>Some text of an ordinary paragraph, <a href='/x'>a link</a>.</p>\n", ""},
       },
       sizes);
 
-  std::printf("\nThe parser alone (in the child process, no scan): nesting depth, bytes, ms\n");
-  print_parser_figures("<div> nested", "<div>", {5000, 10000, 20000, 40000});
-  print_parser_figures("<b><i><u> nested", "<b><i><u>", {5000, 10000, 20000});
-  print_parser_figures("<span> nested", "<span>", {100000, 300000});
+  std::printf("\nThe parser alone (in the child process, no scan), by the number of units\n");
+  auto repeats = [](std::string_view unit) {
+    return [unit](std::size_t count) { return filled(unit, unit.size() * count); };
+  };
+  print_parser_figures("<div> nested", repeats("<div>"), {5000, 10000, 20000, 40000});
+  print_parser_figures("<b><i><u> nested", repeats("<b><i><u>"), {5000, 10000, 20000});
+  print_parser_figures("<span> nested", repeats("<span>"), {100000, 300000});
+  print_parser_figures("100 formatting left open", repeats(lingering), {25, 50, 100});
+  print_parser_figures("attributes in one tag", crowded_tag, {5000, 10000, 20000});
   return 0;
 }

@@ -20,7 +20,8 @@ enum Trait : unsigned {
   kClosesParagraph = 1u << 6,  // its start tag closes an open p
   kTablePart = 1u << 7,        // its end tag is stopped only by a table or template opened inside it
   kForeignRoot = 1u << 8,      // svg and math, inside which a self-closing tag has no content
-  kFormatting = 1u << 9,       // its end tag takes it out from under special elements opened inside it
+  kFormatting = 1u << 9,       // reopened by the parser when closed by another's tag; see OpenElements
+  kMarker = 1u << 10,          // while open, nothing from before it is reopened; closed, it forgets what was
 };
 
 using TraitMap = std::unordered_map<std::string_view, unsigned>;
@@ -48,6 +49,7 @@ TraitMap build_traits() {
   add(kTablePart, {"caption", "table", "tbody", "td", "tfoot", "th", "thead", "tr"});
   add(kForeignRoot, {"math", "svg"});
   add(kFormatting, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
+  add(kMarker, {"applet", "caption", "marquee", "object", "td", "template", "th"});
   return traits;
 }
 
@@ -65,8 +67,17 @@ struct NameHash {
 // The elements the scan holds open, with the topmost entry of every name at hand, so that each
 // tag costs the same whatever the depth. An element taken out from under others stays as a
 // removed entry until those above it close, which keeps every index in place.
+//
+// A formatting element (b, i, a, font...) closed by the tag of another element lingers: the
+// parser opens a copy of it again at the next text or inline tag, and keeps at most three alike
+// (same tag and attributes). Its own end tag, or the closing of a table cell or the like that it
+// was opened in, ends that.
 class OpenElements {
  public:
+  struct Lingering {
+    std::string name, tag;
+  };
+
   std::size_t depth() const { return entries_.size() - removed_; }
   bool in_foreign_content() const { return foreign_roots_ > 0; }
 
@@ -89,7 +100,8 @@ class OpenElements {
     return !boundaries_.empty() && static_cast<long>(boundaries_.back()) > index;
   }
 
-  void push(std::string name, unsigned traits) {
+  // `tag` is the start tag's text, by which formatting elements count as alike.
+  void push(std::string name, unsigned traits, std::string_view tag) {
     std::size_t index = entries_.size();
     auto [slot, fresh] = top_.try_emplace(name, index);
     long below = fresh ? -1 : static_cast<long>(slot->second);
@@ -97,11 +109,13 @@ class OpenElements {
     if (traits & kSpecial) specials_.push_back(index);
     if (traits & kScopeBoundary) boundaries_.push_back(index);
     if (traits & kForeignRoot) ++foreign_roots_;
-    entries_.push_back({std::move(name), traits, below});
+    if (traits & kMarker) floors_.push_back(lingering_.size());
+    entries_.push_back({std::move(name), traits, below, false, std::string(traits & kFormatting ? tag : "")});
   }
 
-  // Closes the element at `index` and everything opened inside it.
-  void pop_to(long index) {
+  // Closes the element at `index` and everything opened inside it; `own` is the one among them
+  // that its own end tag closes, if any.
+  void pop_to(long index, long own = -1) {
     while (static_cast<long>(entries_.size()) > index) {
       Entry& entry = entries_.back();
       std::size_t at = entries_.size() - 1;
@@ -111,6 +125,11 @@ class OpenElements {
         --removed_;
       } else {
         unlink(entry);
+        if ((entry.traits & kFormatting) && static_cast<long>(at) != own) linger(std::move(entry));
+      }
+      if (entry.traits & kMarker) {
+        forget_lingering_from(floors_.back());
+        floors_.pop_back();
       }
       entries_.pop_back();
     }
@@ -125,13 +144,35 @@ class OpenElements {
     ++removed_;
   }
 
+  // The lingering elements that the parser opens again here, no longer lingering.
+  std::vector<Lingering> take_lingering() {
+    std::vector<Lingering> reopened(lingering_.begin() + static_cast<long>(floor()), lingering_.end());
+    forget_lingering_from(floor());
+    return reopened;
+  }
+
+  // An end tag for an element that only lingers ends it; the last few are looked at.
+  void drop_lingering(std::string_view name) {
+    constexpr std::size_t kLookBack = 16;
+    std::size_t lowest = std::max(floor(), lingering_.size() > kLookBack ? lingering_.size() - kLookBack : 0);
+    for (std::size_t at = lingering_.size(); at > lowest; --at) {
+      if (lingering_[at - 1].name != name) continue;
+      --alike_.find(lingering_[at - 1].tag)->second;
+      lingering_.erase(lingering_.begin() + static_cast<long>(at) - 1);
+      return;
+    }
+  }
+
  private:
   struct Entry {
     std::string name;
     unsigned traits;
     long below_same;  // index of the next open element of the same name further down; -1 when none
-    bool removed = false;
+    bool removed;
+    std::string tag;  // formatting elements only
   };
+
+  std::size_t floor() const { return floors_.empty() ? 0 : floors_.back(); }
 
   void unlink(const Entry& entry) {
     if (entry.traits & kForeignRoot) --foreign_roots_;
@@ -142,11 +183,26 @@ class OpenElements {
     }
   }
 
+  void linger(Entry&& entry) {
+    std::size_t& alike = alike_[entry.tag];
+    if (alike == 3) return;
+    ++alike;
+    lingering_.push_back({std::move(entry.name), std::move(entry.tag)});
+  }
+
+  void forget_lingering_from(std::size_t from) {
+    for (std::size_t at = from; at < lingering_.size(); ++at) --alike_.find(lingering_[at].tag)->second;
+    lingering_.resize(std::min(from, lingering_.size()));
+  }
+
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> top_;
   std::vector<std::size_t> specials_, boundaries_;
   std::size_t foreign_roots_ = 0;
   std::size_t removed_ = 0;
+  std::vector<Lingering> lingering_;
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> alike_;  // tag -> lingering count
+  std::vector<std::size_t> floors_;  // the length of lingering_ as each open marker opened
 };
 
 void close_if_open(OpenElements& open, long index) {
@@ -178,7 +234,8 @@ bool close_for_start_tag(OpenElements& open, std::string_view name, unsigned tra
     if (table >= 0 && open.top_of({"td", "th", "caption"}) < table) open.pop_to(table);
   } else if (name == "a" || name == "nobr" || name == "button" || name == "select") {
     long same = open.top(name);
-    if (same >= 0 && !open.boundary_above(same)) open.pop_to(same);
+    if (same >= 0 && !open.boundary_above(same)) open.pop_to(same, same);
+    if (name == "a") open.drop_lingering(name);
   } else if (name == "option" || name == "optgroup") {
     if (open.current_is({"option"})) close_if_open(open, open.top("option"));
     if (name == "optgroup" && open.current_is({"optgroup"})) close_if_open(open, open.top("optgroup"));
@@ -193,13 +250,16 @@ bool close_for_start_tag(OpenElements& open, std::string_view name, unsigned tra
 void close_for_end_tag(OpenElements& open, std::string_view name, unsigned traits) {
   if (traits & (kVoid | kRawText | kNeverOpened)) return;
   long element = open.top(name);
-  if (element < 0) return;
+  if (element < 0) {
+    if (traits & kFormatting) open.drop_lingering(name);
+    return;
+  }
   bool stopped = (traits & kTablePart)  ? open.top_of({"table", "template"}) > element
                  : name == "li"         ? open.boundary_above(element) || open.top_of({"ol", "ul"}) > element
                  : (traits & kSpecial)  ? open.boundary_above(element)
                                         : open.special_above(element);
   if (!stopped) {
-    open.pop_to(element);
+    open.pop_to(element, element);
   } else if (traits & kFormatting) {
     open.remove(element);
   }
@@ -276,7 +336,12 @@ class Scan {
 
   std::optional<std::string> run() {
     std::size_t at = 0;
-    while ((at = html_.find('<', at)) != std::string_view::npos && ++at < html_.size()) {
+    for (std::size_t next; (next = html_.find('<', at)) != std::string_view::npos && next + 1 < html_.size();) {
+      if (next > at) {
+        if (std::optional<std::string> beyond = reopen_lingering()) return beyond;  // text reopens them
+      }
+      const std::size_t tag_start = next;
+      at = next + 1;
       char c = html_[at];
       if (c == '!') {
         at = declaration_end(html_, at + 1);
@@ -300,19 +365,42 @@ class Scan {
         }
         if (traits & kPlainText) break;
         if (traits & kRawText) at = raw_text_end(html_, at, name);
-        if (std::optional<std::string> beyond = start_tag(std::move(name), traits, end->self_closing)) return beyond;
+        std::string_view tag = html_.substr(tag_start, end->after - tag_start);
+        if (std::optional<std::string> beyond = start_tag(std::move(name), traits, end->self_closing, tag)) return beyond;
       }
     }
     return std::nullopt;
   }
 
  private:
-  std::optional<std::string> start_tag(std::string name, unsigned traits, bool self_closing) {
+  std::optional<std::string> start_tag(std::string name, unsigned traits, bool self_closing, std::string_view tag) {
     if (traits & kNeverOpened) return std::nullopt;
-    if (++elements_ > limits_.max_elements) return "more than " + std::to_string(limits_.max_elements) + " elements";
+    if (std::optional<std::string> beyond = count_element()) return beyond;
     if ((traits & (kVoid | kRawText)) || (self_closing && open_.in_foreign_content())) return std::nullopt;
     if (!close_for_start_tag(open_, name, traits)) return std::nullopt;
-    open_.push(std::move(name), traits);
+    if (!(traits & kSpecial)) {
+      if (std::optional<std::string> beyond = reopen_lingering()) return beyond;
+    }
+    return open_element(std::move(name), traits, tag);
+  }
+
+  std::optional<std::string> reopen_lingering() {
+    for (OpenElements::Lingering& element : open_.take_lingering()) {
+      if (std::optional<std::string> beyond = count_element()) return beyond;
+      if (std::optional<std::string> beyond = open_element(std::move(element.name), kFormatting, element.tag)) {
+        return beyond;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> count_element() {
+    if (++elements_ <= limits_.max_elements) return std::nullopt;
+    return "more than " + std::to_string(limits_.max_elements) + " elements";
+  }
+
+  std::optional<std::string> open_element(std::string name, unsigned traits, std::string_view tag) {
+    open_.push(std::move(name), traits, tag);
     if (open_.depth() > limits_.max_depth) {
       return "elements nested more than " + std::to_string(limits_.max_depth) + " deep";
     }

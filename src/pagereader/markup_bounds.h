@@ -17,7 +17,7 @@ struct MarkupLimits {
   // The sum, over the start tags, of the depth each one opens at.
   std::uint64_t max_nesting_work = 100'000'000;
   // The sum, over the tags, of the pairs among each tag's attributes.
-  std::uint64_t max_attribute_pairs = 100'000'000;
+  std::uint64_t max_attribute_pairs = 20'000'000;
 };
 
 // Why the page's markup is beyond the limits, or nullopt when it is within them. A linear scan

@@ -74,6 +74,11 @@ TEST(MarkupBeyondLimits, ElementsLeftOpenAsOrdinaryPagesLeaveThemAreClosedAsTheP
       "<object><b></object>",
       "<dd><dl></dd>",
       "<p><button>go</p>",
+      "<p><font color=red>unclosed font</p>\n",
+      "<li><a href=x>unclosed link\n",
+      "<p><b>bold</p></b>",
+      "<td><i>cell</td>",
+      "<table><tr><td><b>cell</td><td><i>cell</table>",
       "<span>text</span><br><img src=x>",
       "<svg><path d='M0 0'/><circle r=1/></svg>",
       "<script>document.write('<div><div>')</script>",
@@ -88,6 +93,24 @@ TEST(MarkupBeyondLimits, ElementsLeftOpenAsOrdinaryPagesLeaveThemAreClosedAsTheP
     // Never deeper than the parser's own tree (which adds html and body, tbody and the like).
     EXPECT_EQ(markup_beyond_limits(page, {.max_depth = parsed_depth(page)}), std::nullopt) << unit;
   }
+}
+
+// Formatting elements closed by other tags are opened again by the parser at the next text: a
+// few of them build deep trees or many elements out of little markup.
+TEST(MarkupBeyondLimits, FormattingElementsThatTheParserReopensAreCounted) {
+  std::string lingering = "<div>";
+  for (int i = 0; i < 3000; ++i) lingering += "<b id=" + std::to_string(i) + ">";
+  lingering += "</div>";
+  EXPECT_EQ(markup_beyond_limits(lingering), std::nullopt);
+  EXPECT_EQ(markup_beyond_limits(repeated(lingering, 2)), "elements nested more than 4096 deep");
+  std::string multiplied = "<div>";
+  for (int i = 0; i < 1000; ++i) multiplied += "<b id=" + std::to_string(i) + ">";
+  multiplied += "</div>" + repeated("<p>x</p>", 1000);
+  EXPECT_EQ(markup_beyond_limits(multiplied, {.max_nesting_work = UINT64_MAX}), "more than 1000000 elements");
+  EXPECT_EQ(markup_beyond_limits(multiplied), "elements nested too deeply for their number");
+  std::string piled;
+  for (int i = 0; i < 5000; ++i) piled += "<div><b id=" + std::to_string(i) + "><i id=" + std::to_string(i) + "></div>";
+  EXPECT_TRUE(markup_beyond_limits(piled + "x"));
 }
 
 TEST(MarkupBeyondLimits, DeepButLegalNestingIsWithinTheLimits) {
