@@ -94,8 +94,8 @@ void cap_memory(std::size_t memory_bytes) {
 }
 
 [[noreturn]] void parse_and_answer(std::string_view html, int out, std::size_t memory_bytes) {
-  prctl(PR_SET_DUMPABLE, 0);  // a page that kills the parser leaves no core file behind
   cap_memory(memory_bytes);
+  prctl(PR_SET_DUMPABLE, 0);  // a page that kills the parser leaves no core file behind
   bool answered = false;
   // Nothing may unwind out of here: the caller's code would go on running in this copy.
   try {
