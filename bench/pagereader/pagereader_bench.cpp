@@ -92,6 +92,9 @@ void print_parser_figures(const char* label, const std::function<std::string(std
 int main() {
   const std::vector<std::size_t> sizes = {100'000, 1'800'000, 8'000'000, sorvane::http::kMaxBodyBytes};
   const std::string deep_prefix = filled("<div>", 20000);
+  // Each parse settles one more of these noscript elements, so the parse is repeated up to its limit.
+  const std::string chained_prefix =
+      filled("<div>", 5000) + filled("<noscript><!--</noscript><textarea>--></noscript><noscript></textarea>", 1050);
   const std::string lingering = lingering_formatting(100);
   const std::string crowded = crowded_tag(5000);
   std::printf("The reader: markup scan, then the parse in a child process when the scan admits the page\n");
@@ -102,6 +105,7 @@ int main() {
           {"<table><tr><td> nested", "<table><tr><td>", ""},
           {"<div> nested", "<div>", ""},
           {"<div> x4000, then flat", "<div></div>", deep_prefix},
+          {"noscript chain, then flat", "<div></div>", chained_prefix},
           {"100 formatting left open", lingering, ""},
           {"5,000 attributes a tag", crowded, ""},
           {"ordinary paragraphs", "<p class=para>Some text of an ordinary paragraph, <a href='/x'>a link</a>.</p>\n", ""},

@@ -39,13 +39,20 @@ std::string request_target(url::Url url) {
 
 using Clock = std::chrono::steady_clock;
 
+// The nesting work that the limits allow covers all parses together, those that settle the
+// noscript elements included.
+int parses_allowed(const MarkupMeasures& measures) {
+  const std::uint64_t budget = MarkupLimits{}.max_nesting_work;
+  if (measures.nesting_work * kMaxHtmlParses <= budget) return kMaxHtmlParses;
+  return static_cast<int>(std::max<std::uint64_t>(1, budget / measures.nesting_work));
+}
+
 // The page's record from its markup, or the answer why it is not read.
 proxy::ApiResponse page_answer(const std::string& html, Clock::time_point deadline, std::string final_url,
                                std::string_view requested_host) {
-  if (std::optional<std::string> beyond = markup_beyond_limits(html)) {
-    return proxy::plain_text(502, "page not read: " + *beyond);
-  }
-  auto read = read_page_tags(html, deadline);
+  MarkupMeasures measures = measure_markup(html);
+  if (measures.beyond) return proxy::plain_text(502, "page not read: " + *measures.beyond);
+  auto read = read_page_tags(html, deadline, {.max_parses = parses_allowed(measures)});
   if (auto* failure = std::get_if<ReadingFailure>(&read)) return proxy::plain_text(502, failure->description);
   const PageTags& tags = std::get<PageTags>(read);
   PageMeta meta = page_meta_from(meta_map(tags.meta), std::string(trim_white_space(tags.title)), std::move(final_url),

@@ -14,8 +14,6 @@
 #include <cstring>
 #include <optional>
 
-#include "pagereader/html_document.h"
-
 // The parser runs in a forked copy of the caller. Whatever a page does to it (a recursion that
 // overflows the stack, memory without end, hours of work) ends that copy, never the caller. The
 // child only parses and writes; the Unicode work on the texts stays with the caller, since a
@@ -93,14 +91,14 @@ void cap_memory(std::size_t memory_bytes) {
   setrlimit(RLIMIT_AS, &limit);
 }
 
-[[noreturn]] void parse_and_answer(std::string_view html, int out, std::size_t memory_bytes) {
-  cap_memory(memory_bytes);
+[[noreturn]] void parse_and_answer(std::string_view html, int out, const ParserBounds& bounds) {
+  cap_memory(bounds.memory_bytes);
   prctl(PR_SET_DUMPABLE, 0);  // a page that kills the parser leaves no core file behind
   bool answered = false;
   // Nothing may unwind out of here: the caller's code would go on running in this copy.
   try {
     // Never freed: the tree goes with the process, and gumbo's own teardown recurses once per level.
-    auto* page = new HtmlDocument(html);
+    auto* page = new HtmlDocument(html, bounds.max_parses);
     answered = write_all(out, answer_of(PageTags{meta_elements(*page), title_element_text(*page)}));
   } catch (...) {
   }
@@ -137,13 +135,13 @@ std::variant<std::string, ReadingFailure> answer_from(int in, Clock::time_point 
 }  // namespace
 
 std::variant<PageTags, ReadingFailure> read_page_tags(std::string_view html, Clock::time_point deadline,
-                                                      std::size_t memory_bytes) {
+                                                      const ParserBounds& bounds) {
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) return ReadingFailure{"cannot open a pipe to the page parser"};
   pid_t child = fork();
   if (child == 0) {
     close(pipe_ends[0]);
-    parse_and_answer(html, pipe_ends[1], memory_bytes);
+    parse_and_answer(html, pipe_ends[1], bounds);
   }
   close(pipe_ends[1]);
   if (child < 0) {

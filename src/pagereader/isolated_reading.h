@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "pagereader/html_document.h"
 #include "pagereader/meta_tags.h"
 
 namespace sorvane::pagereader {
@@ -22,12 +23,15 @@ struct ReadingFailure {
   std::string description;
 };
 
-inline constexpr std::size_t kParserMemoryBytes = std::size_t{2} << 30;
+struct ParserBounds {
+  std::size_t memory_bytes = std::size_t{2} << 30;  // beyond the caller's own size
+  int max_parses = kMaxHtmlParses;
+};
 
-// Parses `html` in a child process that may use `memory_bytes` beyond the caller's own size,
-// so that no page can bring the caller down, and stops it at `deadline`.
+// Parses `html` in a child process held to `bounds`, so that no page can bring the caller
+// down, and stops it at `deadline`.
 std::variant<PageTags, ReadingFailure> read_page_tags(std::string_view html,
                                                       std::chrono::steady_clock::time_point deadline,
-                                                      std::size_t memory_bytes = kParserMemoryBytes);
+                                                      const ParserBounds& bounds = {});
 
 }  // namespace sorvane::pagereader

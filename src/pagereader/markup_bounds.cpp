@@ -33,8 +33,8 @@ TraitMap build_traits() {
   };
   add(kVoid, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img", "input", "keygen",
               "link", "meta", "param", "source", "track", "wbr"});
-  // noscript too: the page is read with scripting on.
-  add(kRawText, {"iframe", "noembed", "noframes", "noscript", "script", "style", "textarea", "title", "xmp"});
+  // Not noscript: the parses that settle its content (see HtmlDocument) read it as markup first.
+  add(kRawText, {"iframe", "noembed", "noframes", "script", "style", "textarea", "title", "xmp"});
   add(kPlainText, {"plaintext"});
   add(kNeverOpened, {"body", "frameset", "head", "html"});
   add(kScopeBoundary | kSpecial, {"applet", "caption", "marquee", "object", "table", "td", "template", "th"});
@@ -359,6 +359,9 @@ class Scan {
         attribute_pairs_ += end->attributes < 2 ? 0 : end->attributes * (end->attributes - 1) / 2;
         if (attribute_pairs_ > limits_.max_attribute_pairs) return "tags with too many attributes";
         unsigned traits = traits_of(name);
+        // The parser may look through every open element for any tag, an end tag with nothing to close too.
+        nesting_work_ += open_.depth();
+        if (std::optional<std::string> beyond = nesting_beyond_limit()) return beyond;
         if (is_end) {
           close_for_end_tag(open_, name, traits);
           continue;
@@ -370,6 +373,10 @@ class Scan {
       }
     }
     return std::nullopt;
+  }
+
+  MarkupMeasures measures(std::optional<std::string> beyond) const {
+    return {std::move(beyond), elements_, nesting_work_, attribute_pairs_};
   }
 
  private:
@@ -387,6 +394,8 @@ class Scan {
   std::optional<std::string> reopen_lingering() {
     for (OpenElements::Lingering& element : open_.take_lingering()) {
       if (std::optional<std::string> beyond = count_element()) return beyond;
+      nesting_work_ += open_.depth();
+      if (std::optional<std::string> beyond = nesting_beyond_limit()) return beyond;
       if (std::optional<std::string> beyond = open_element(std::move(element.name), kFormatting, element.tag)) {
         return beyond;
       }
@@ -401,12 +410,13 @@ class Scan {
 
   std::optional<std::string> open_element(std::string name, unsigned traits, std::string_view tag) {
     open_.push(std::move(name), traits, tag);
-    if (open_.depth() > limits_.max_depth) {
-      return "elements nested more than " + std::to_string(limits_.max_depth) + " deep";
-    }
-    nesting_work_ += open_.depth();
-    if (nesting_work_ > limits_.max_nesting_work) return "elements nested too deeply for their number";
-    return std::nullopt;
+    if (open_.depth() <= limits_.max_depth) return std::nullopt;
+    return "elements nested more than " + std::to_string(limits_.max_depth) + " deep";
+  }
+
+  std::optional<std::string> nesting_beyond_limit() const {
+    if (nesting_work_ <= limits_.max_nesting_work) return std::nullopt;
+    return "elements nested too deeply for their number";
   }
 
   std::string_view html_;
@@ -419,8 +429,14 @@ class Scan {
 
 }  // namespace
 
+MarkupMeasures measure_markup(std::string_view html, const MarkupLimits& limits) {
+  Scan scan(html, limits);
+  std::optional<std::string> beyond = scan.run();
+  return scan.measures(std::move(beyond));
+}
+
 std::optional<std::string> markup_beyond_limits(std::string_view html, const MarkupLimits& limits) {
-  return Scan(html, limits).run();
+  return measure_markup(html, limits).beyond;
 }
 
 }  // namespace sorvane::pagereader

@@ -62,7 +62,7 @@ TEST(ReadPageTags, TheCallerOutlivesAParserThatRunsOutOfMemory) {
   ASSERT_TRUE(std::holds_alternative<PageTags>(deep_read)) << std::get<ReadingFailure>(deep_read).description;
   EXPECT_EQ(std::get<PageTags>(deep_read).meta, (std::vector<MetaElement>{{"deep", "found"}}));
 
-  auto starved = read_page_tags(repeated("<i></i>", 1000000), Clock::now() + 20s, 4u << 20);
+  auto starved = read_page_tags(repeated("<i></i>", 1000000), Clock::now() + 20s, {.memory_bytes = 4u << 20});
   ASSERT_TRUE(std::holds_alternative<ReadingFailure>(starved));
   EXPECT_EQ(std::get<ReadingFailure>(starved).description, "the page parser stopped without an answer");
   expect_no_child_left();

@@ -84,7 +84,7 @@ TEST(MarkupBeyondLimits, ElementsLeftOpenAsOrdinaryPagesLeaveThemAreClosedAsTheP
       "<script>document.write('<div><div>')</script>",
       "<!-- <div> --><!--><![CDATA[<div>]]>",
       "<textarea><div></textarea><title><div></title>",
-      "<noscript><div><div></noscript>",
+      "<noscript><img src=x></noscript>",
       "<a title='<div>' href=\"<div>\">x</a>",
   };
   for (const char* unit : units) {
@@ -123,10 +123,13 @@ TEST(MarkupBeyondLimits, CountsElementsAndTheWorkOfNestingThem) {
   EXPECT_EQ(markup_beyond_limits(repeated("<i></i><br>", 500), {.max_elements = 1000}), std::nullopt);
   EXPECT_EQ(markup_beyond_limits(repeated("<i></i><br>", 501), {.max_elements = 1000}),
             "more than 1000 elements");
-  // 100 levels open, then elements that each open at depth 101.
+  // 100 levels opened at depths 0 to 99, then start tags at depth 100 and end tags at 101.
   const std::string deep_then_wide = repeated("<div>", 100) + repeated("<i></i>", 1000);
-  EXPECT_EQ(markup_beyond_limits(deep_then_wide, {.max_nesting_work = 5050 + 101000}), std::nullopt);
-  EXPECT_EQ(markup_beyond_limits(deep_then_wide, {.max_nesting_work = 5050 + 100999}),
+  EXPECT_EQ(markup_beyond_limits(deep_then_wide, {.max_nesting_work = 4950 + 201000}), std::nullopt);
+  EXPECT_EQ(markup_beyond_limits(deep_then_wide, {.max_nesting_work = 4950 + 200999}),
+            "elements nested too deeply for their number");
+  // End tags that close nothing cost the parser a look through every open element all the same.
+  EXPECT_EQ(markup_beyond_limits(repeated("<div>", 4000) + repeated("</ul>", 30000)),
             "elements nested too deeply for their number");
 }
 
