@@ -5,8 +5,8 @@ import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterEach, beforeEach, expect, it } from "vitest";
-import { createStateRowWriter, readMirroredState } from "./databaseMirror";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { createStateRowWriter, OtherWriterError, readMirroredState, unsavedRowKeyPrefix } from "./databaseMirror";
 import { createReference } from "./reference";
 import { createDefaultAppState } from "./stateDocument";
 import { createStateSerializer } from "./stateSerializer";
@@ -162,26 +162,6 @@ it.each<[string, Step[]]>([
       { edit: (s) => withMemo(s, 10, "う") },
     ],
   ],
-  [
-    "two programs started on the same rows, both taking them as their own",
-    [{ restartAdopting: true }, { secondProgramEdits: (s) => withMemo(s, 200, "他方") }, { edit: (s) => withMemo(s, 200, "一方") }],
-  ],
-  [
-    "another program writing a document of the same length and revision in between",
-    [
-      { edit: (s) => withMemo(s, 300, "あ") },
-      { otherProgram: (rows) => [["application_state", rows.application_state.replace("あ", "い")], ["application_state_writer", "another"]] },
-      { edit: (s) => withMemo(s, 10, "う") },
-    ],
-  ],
-  [
-    "an older program writing the document without naming itself",
-    [
-      { edit: (s) => withMemo(s, 300, "あ") },
-      { otherProgram: (rows) => [["application_state", rows.application_state.replace("あ", "いい")], ["application_state_revision", "99"]] },
-      { edit: (s) => withMemo(s, 10, "う") },
-    ],
-  ],
   ["the rows deleted in between", [{ edit: (s) => withMemo(s, 1, "あ") }, { otherProgram: () => [] }, { edit: (s) => withMemo(s, 2, "い") }]],
 ])("the row holds the whole document after %s", async (_, steps) => {
   const bridge = installBridge();
@@ -315,4 +295,61 @@ it("copies the rows start-up could not read aside once, before the first write o
   expect(rows["application_state_unread_2026-01-02T03:04:05.000Z"]).toBe(earlier);
   expect(rows.application_state).toBe(changed);
   expect(Object.keys(rows).filter((key) => key.includes("unread"))).toHaveLength(1);
+});
+
+describe("a program that finds the rows written by another since its own last write", () => {
+  const edited = (state: AppState, memo: string) => withMemo(state, 10, memo);
+
+  it.each<[string, (rows: Record<string, string>, other: AppState) => Promise<void>]>([
+    [
+      "another program of this version",
+      async (_, other) => {
+        const second = createStateRowWriter();
+        second.guardFrom(await readMirroredState());
+        await second.write({ ...createStateSerializer()(other), revision: 3, keptLocally: true });
+      },
+    ],
+    [
+      "an older program that names no writer",
+      async (rows, other) => {
+        await sql("UPDATE app_settings SET value = $1 WHERE key = 'application_state'", [JSON.stringify(other)]);
+        await sql("UPDATE app_settings SET value = '99' WHERE key = 'application_state_revision'");
+        await sql("DELETE FROM app_settings WHERE key = 'application_state_writer'");
+        expect(rows.application_state).not.toBe(JSON.stringify(other));
+      },
+    ],
+  ])("writes nothing over them when they come from %s, keeps its own document aside and stops", async (_, otherWrites) => {
+    installBridge();
+    const serialize = createStateSerializer();
+    const first = createStateRowWriter();
+    let state = library(300);
+    first.guardFrom(undefined);
+    await first.write({ ...serialize(state), revision: 1, keptLocally: true });
+    const other = edited(state, "他方の変更");
+    await otherWrites(await storedRows(), other);
+    const othersRows = await storedRows();
+    state = edited(state, "一方の変更");
+    const mine = serialize(state).text;
+    await expect(first.write({ text: mine, revision: 2, keptLocally: true })).rejects.toBeInstanceOf(OtherWriterError);
+    const rows = await storedRows();
+    expect(rows.application_state).toBe(othersRows.application_state);
+    expect(JSON.parse(rows.application_state).references[10].memo).toBe("他方の変更");
+    const aside = Object.keys(rows).filter((key) => key.startsWith(unsavedRowKeyPrefix));
+    expect(aside).toHaveLength(1);
+    expect(rows[aside[0]]).toBe(mine);
+    await expect(first.write({ ...serialize(edited(state, "後")), revision: 3, keptLocally: true })).rejects.toBeInstanceOf(OtherWriterError);
+    expect(await storedRows()).toEqual(rows);
+  });
+
+  it("takes rows another program made after start-up found none as that program's", async () => {
+    installBridge();
+    const state = library(3);
+    const late = createStateRowWriter();
+    late.guardFrom(undefined);
+    const others = createStateSerializer()(state).text;
+    await createStateRowWriter().write({ text: others, revision: 1, keptLocally: true });
+    const mine = createStateSerializer()(edited(state, "x"));
+    await expect(late.write({ ...mine, revision: 1, keptLocally: true })).rejects.toBeInstanceOf(OtherWriterError);
+    expect((await storedRows()).application_state).toBe(others);
+  });
 });

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MirroredState } from "./databaseMirror";
 import {
-  changesNotSavedAnywhereMessage,
+  documentNotMadeMessage,
   itemsLeftOutMessage,
   mirrorUnreadKeptAsideMessage,
   storageFullChangeNotSavedMessage,
@@ -10,6 +10,7 @@ import {
   unreadableNotKeptMessage,
 } from "./persistenceMessages";
 import { createReference } from "./reference";
+import { createSaveProblems } from "./saveProblem";
 import { createDefaultAppState, stateStorageKey } from "./stateDocument";
 import {
   createStatePersistence,
@@ -17,6 +18,7 @@ import {
   localWriteLongestWaitMs,
   localWriteQuietMs,
   mirrorReadRetryDelaysMs,
+  saveRetryMs,
   stateRevisionKey,
   unreadableStateKeyPrefix,
 } from "./statePersistence";
@@ -59,6 +61,7 @@ class FakeMirror {
   });
   /** The rows the mirror's writer was told to take as its own, as pieces joined. */
   adopted: Array<{ text: string; rows: MirroredState }> = [];
+  guard = vi.fn();
   adopt = vi.fn((pieces: readonly string[], rows: MirroredState) => this.adopted.push({ text: pieces.join(""), rows }));
   /** Rows of texts kept aside, by key time. */
   readonly aside = new Map<string, string>();
@@ -71,20 +74,21 @@ class FakeMirror {
 
 function setUp(storage: QuotaStorage, mirror: FakeMirror, insideHost = true) {
   const waits: number[] = [];
-  let keepsFailing: () => void = () => {};
+  const problems = createSaveProblems();
   const persistence = createStatePersistence({
     storage,
     insideHost: () => insideHost,
     mirror: mirror.write,
     readMirror: mirror.read,
+    guardMirror: mirror.guard,
     adoptMirror: mirror.adopt,
     keepInDatabase: mirror.keep,
-    onMirrorKeepsFailing: (listener) => (keepsFailing = listener),
+    problems,
     keepMirrorAsideBeforeWriting: mirror.keepAsideBeforeWriting,
     now: () => new Date("2026-01-02T03:04:05.000Z"),
     wait: async (ms) => void waits.push(ms),
   });
-  return { persistence, mirrorKeepsFailing: () => keepsFailing(), waits };
+  return { persistence, problems, waits };
 }
 
 function withEntries(count: number, memo = ""): AppState {
@@ -135,7 +139,8 @@ describe("loading and saving", () => {
       readMirror: async () => undefined,
       adoptMirror: () => {},
       keepInDatabase: async () => {},
-      onMirrorKeepsFailing: () => {},
+      guardMirror: () => {},
+      problems: { report: () => {}, clear: () => {} },
       keepMirrorAsideBeforeWriting: () => {},
       now: () => new Date(Date.UTC(2026, 0, 2, 3, 4, 5, clock++)),
     });
@@ -165,16 +170,20 @@ describe("when local storage is full", () => {
     expect(JSON.parse(mirror.row!.text).references).toHaveLength(201);
   });
 
-  it("outside the host, says each time that the change was not saved", () => {
+  it("outside the host, keeps a notice up until a change is saved", () => {
     const storage = new QuotaStorage(20000);
     const mirror = new FakeMirror();
     const notify = vi.fn();
-    const { persistence } = setUp(storage, mirror, false);
+    const { persistence, problems } = setUp(storage, mirror, false);
     persistence.load();
     persistence.save(withEntries(200), notify);
     persistence.save(withEntries(201), notify);
-    expect(notify.mock.calls).toEqual([[storageFullChangeNotSavedMessage], [storageFullChangeNotSavedMessage]]);
+    expect(problems.current()).toEqual({ message: storageFullChangeNotSavedMessage, stopped: false });
+    expect(notify).not.toHaveBeenCalled();
     expect(mirror.write).not.toHaveBeenCalled();
+    persistence.save(withEntries(3), notify);
+    expect(problems.current()).toBeUndefined();
+    expect(JSON.parse(storage.getItem(stateStorageKey)!).references).toHaveLength(3);
   });
 
   it("keeps every change across a restart, through the mirror", () => {
@@ -221,13 +230,57 @@ describe("when local storage is full", () => {
     expect(mirror.write.mock.calls.at(-1)?.slice(1, 3)).toEqual([5, true]);
   });
 
-  it("tells the user when the mirror keeps failing too", () => {
-    const notify = vi.fn();
-    const { persistence, mirrorKeepsFailing } = setUp(new QuotaStorage(20000), new FakeMirror());
-    persistence.load();
-    persistence.save(withEntries(200), notify);
-    mirrorKeepsFailing();
-    expect(notify).toHaveBeenLastCalledWith(changesNotSavedAnywhereMessage);
+});
+
+describe("a save whose document cannot be made", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+  // A value the loader would never let through; a later change may still bring one.
+  const unsavable = (): AppState => {
+    const state = withEntries(1);
+    const cyclic: Record<string, unknown> = {};
+    cyclic.self = cyclic;
+    return { ...state, settings: { ...state.settings, cyclic } };
+  };
+
+  it("is told, writes neither copy, is tried again, and the notice goes once a save is made", () => {
+    const storage = new QuotaStorage();
+    const mirror = new FakeMirror();
+    const { persistence, problems } = setUp(storage, mirror);
+    persistence.save(persistence.load());
+    const stored = storage.getItem(stateStorageKey);
+    const serialize = vi.spyOn(JSON, "stringify");
+    persistence.save(unsavable());
+    expect(problems.current()).toEqual({ message: documentNotMadeMessage, stopped: false });
+    expect(persistence.latestSaveMade()).toBe(false);
+    expect(storage.getItem(stateStorageKey)).toBe(stored);
+    expect(mirror.write).toHaveBeenCalledTimes(1);
+    const tries = serialize.mock.calls.length;
+    vi.advanceTimersByTime(saveRetryMs);
+    expect(serialize.mock.calls.length).toBeGreaterThan(tries);
+    serialize.mockRestore();
+    persistence.save(withEntries(2));
+    expect(problems.current()).toBeUndefined();
+    expect(JSON.parse(storage.getItem(stateStorageKey)!).references).toHaveLength(2);
+    expect(mirror.write).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("once another program has written the library", () => {
+  it("saves nothing more, and has the next start take the database's document", async () => {
+    const storage = new QuotaStorage();
+    const mirror = new FakeMirror();
+    const { persistence } = setUp(storage, mirror);
+    persistence.save(persistence.load());
+    persistence.save(withEntries(2));
+    persistence.stop();
+    persistence.save(withEntries(3));
+    expect(mirror.write).toHaveBeenCalledTimes(2);
+    expect(JSON.parse(storage.getItem(stateStorageKey)!).references).toHaveLength(2);
+    mirror.row = { text: JSON.stringify(withEntries(7)), revision: 1 };
+    const restarted = setUp(storage, mirror).persistence;
+    restarted.load();
+    expect((await restarted.recoverFromMirror())?.references).toHaveLength(7);
   });
 });
 
