@@ -30,7 +30,7 @@ const persistence = createStatePersistence({
     setItem: (key, value) => window.localStorage.setItem(key, value),
   },
   insideHost: () => hostBridge() !== undefined,
-  mirror: (text, revision, keptLocally, pieces, lengths) => void mirrorStateToDatabase(text, revision, keptLocally, pieces, lengths),
+  mirror: (text, revision, pieces, lengths) => void mirrorStateToDatabase(text, revision, pieces, lengths),
   readMirror: readMirroredState,
   guardMirror: guardMirroredRows,
   adoptMirror: adoptMirroredRows,

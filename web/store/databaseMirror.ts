@@ -277,11 +277,10 @@ export function adoptMirroredRows(pieces: readonly string[], rows: MirroredState
 export function mirrorStateToDatabase(
   text: string,
   revision: number,
-  keptLocally = true,
   pieces?: readonly string[],
   lengths?: readonly number[],
 ): Promise<void> {
-  latestSubmitted = sharedQueue.submit({ text, revision, keptLocally, pieces, lengths });
+  latestSubmitted = sharedQueue.submit({ text, revision, pieces, lengths });
   return latestSubmitted;
 }
 

@@ -171,7 +171,7 @@ it.each<[string, Step[]]>([
   let revision = 1;
   const save = async () => {
     const { text, pieces, lengths } = serialize(state);
-    await write.write({ text, pieces, lengths, revision, keptLocally: true });
+    await write.write({ text, pieces, lengths, revision });
     return text;
   };
   let expected = await save();
@@ -187,7 +187,7 @@ it.each<[string, Step[]]>([
     if ("secondProgramEdits" in step) {
       const other = await startAdopting(state);
       const { text, pieces, lengths } = createStateSerializer()(step.secondProgramEdits(state));
-      await other.write({ text, pieces, lengths, revision: revision + 1, keptLocally: true });
+      await other.write({ text, pieces, lengths, revision: revision + 1 });
       continue;
     }
     if ("otherProgram" in step) {
@@ -219,7 +219,7 @@ it("sends only the block that changed, and the whole document on a program's fir
   const write = createStateRowWriter();
   const initial = library(600);
   let state = initial;
-  const save = (revision: number) => write.write({ ...serialize(state), revision, keptLocally: true });
+  const save = (revision: number) => write.write({ ...serialize(state), revision });
   await save(1);
   state = withMemo(state, 300, "ここだけ");
   await save(2);
@@ -236,11 +236,11 @@ it("after taking the rows read at start as its own, the first run sends only the
   const bridge = installBridge();
   const serialize = createStateSerializer();
   let state = library(600);
-  await createStateRowWriter().write({ ...serialize(state), revision: 1, keptLocally: true });
+  await createStateRowWriter().write({ ...serialize(state), revision: 1 });
   const earlier = (await storedRows()).application_state_writer;
   const write = await startAdopting(state);
   state = withMemo(state, 300, "ここだけ");
-  await write.write({ ...serialize(state), revision: 2, keptLocally: true });
+  await write.write({ ...serialize(state), revision: 2 });
   expect(bridge.statements).toHaveLength(2);
   expect(bridge.statements[1].query).toMatch(/^UPDATE app_settings/);
   const rows = await storedRows();
@@ -254,7 +254,7 @@ it("reads the document back only when it is not the text the reader already hold
   const serialize = createStateSerializer();
   const state = library(300);
   const { text, pieces, lengths } = serialize(state);
-  await createStateRowWriter().write({ text, pieces, lengths, revision: 4, keptLocally: true });
+  await createStateRowWriter().write({ text, pieces, lengths, revision: 4 });
   const writer = (await storedRows()).application_state_writer;
   const answered: unknown[] = [];
   const invoke = window.__SORVANE_BRIDGE__!.invoke;
@@ -281,16 +281,16 @@ it("copies the rows start-up could not read aside once, before the first write o
   const bridge = installBridge();
   const serialize = createStateSerializer();
   const earlier = serialize(library(5)).text;
-  await createStateRowWriter().write({ text: earlier, revision: 9, keptLocally: true });
+  await createStateRowWriter().write({ text: earlier, revision: 9 });
   const write = createStateRowWriter();
   write.keepAsideBeforeWriting(new Date("2026-01-02T03:04:05.000Z"));
   const older = serialize(library(2)).text;
   // The copy is made, and the answer to it lost.
   bridge.failNext = "after";
-  await expect(write.write({ text: older, revision: 6, keptLocally: true })).rejects.toBeTruthy();
-  await write.write({ text: older, revision: 6, keptLocally: true });
+  await expect(write.write({ text: older, revision: 6 })).rejects.toBeTruthy();
+  await write.write({ text: older, revision: 6 });
   const changed = serialize(withMemo(library(2), 0, "後")).text;
-  await write.write({ text: changed, revision: 7, keptLocally: true });
+  await write.write({ text: changed, revision: 7 });
   const rows = await storedRows();
   expect(rows["application_state_unread_2026-01-02T03:04:05.000Z"]).toBe(earlier);
   expect(rows.application_state).toBe(changed);
@@ -306,7 +306,7 @@ describe("a program that finds the rows written by another since its own last wr
       async (_, other) => {
         const second = createStateRowWriter();
         second.guardFrom(await readMirroredState());
-        await second.write({ ...createStateSerializer()(other), revision: 3, keptLocally: true });
+        await second.write({ ...createStateSerializer()(other), revision: 3 });
       },
     ],
     [
@@ -324,20 +324,20 @@ describe("a program that finds the rows written by another since its own last wr
     const first = createStateRowWriter();
     let state = library(300);
     first.guardFrom(undefined);
-    await first.write({ ...serialize(state), revision: 1, keptLocally: true });
+    await first.write({ ...serialize(state), revision: 1 });
     const other = edited(state, "他方の変更");
     await otherWrites(await storedRows(), other);
     const othersRows = await storedRows();
     state = edited(state, "一方の変更");
     const mine = serialize(state).text;
-    await expect(first.write({ text: mine, revision: 2, keptLocally: true })).rejects.toBeInstanceOf(OtherWriterError);
+    await expect(first.write({ text: mine, revision: 2 })).rejects.toBeInstanceOf(OtherWriterError);
     const rows = await storedRows();
     expect(rows.application_state).toBe(othersRows.application_state);
     expect(JSON.parse(rows.application_state).references[10].memo).toBe("他方の変更");
     const aside = Object.keys(rows).filter((key) => key.startsWith(unsavedRowKeyPrefix));
     expect(aside).toHaveLength(1);
     expect(rows[aside[0]]).toBe(mine);
-    await expect(first.write({ ...serialize(edited(state, "後")), revision: 3, keptLocally: true })).rejects.toBeInstanceOf(OtherWriterError);
+    await expect(first.write({ ...serialize(edited(state, "後")), revision: 3 })).rejects.toBeInstanceOf(OtherWriterError);
     expect(await storedRows()).toEqual(rows);
   });
 
@@ -347,9 +347,9 @@ describe("a program that finds the rows written by another since its own last wr
     const late = createStateRowWriter();
     late.guardFrom(undefined);
     const others = createStateSerializer()(state).text;
-    await createStateRowWriter().write({ text: others, revision: 1, keptLocally: true });
+    await createStateRowWriter().write({ text: others, revision: 1 });
     const mine = createStateSerializer()(edited(state, "x"));
-    await expect(late.write({ ...mine, revision: 1, keptLocally: true })).rejects.toBeInstanceOf(OtherWriterError);
+    await expect(late.write({ ...mine, revision: 1 })).rejects.toBeInstanceOf(OtherWriterError);
     expect((await storedRows()).application_state).toBe(others);
   });
 });

@@ -8,7 +8,7 @@ function deferred() {
   return { promise, resolve, reject };
 }
 
-const job = (text: string, keptLocally = true): MirrorJob => ({ text, revision: Number(text.slice(1)) || 0, keptLocally });
+const job = (text: string): MirrorJob => ({ text, revision: Number(text.slice(1)) || 0 });
 
 let consoleError: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {

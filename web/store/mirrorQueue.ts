@@ -4,8 +4,6 @@ import { mirrorFailureLogText } from "./persistenceMessages";
 export interface MirrorJob {
   text: string;
   revision: number;
-  /** Whether local storage holds this text too; if not, the mirror is its only copy. */
-  keptLocally: boolean;
   /**
    * The text's pieces as the serializer cut it, with each one's length in characters as SQLite
    * counts them; without both, the text is one piece.

@@ -46,7 +46,7 @@ class FakeMirror {
   /** The rows' document copied aside before a write, by key time, as the writer is told to. */
   readonly unreadAside = new Map<string, string>();
   private keepAsideAt: string | undefined;
-  write = vi.fn((text: string, revision: number, _keptLocally: boolean) => {
+  write = vi.fn((text: string, revision: number) => {
     if (this.failing) return;
     if (this.keepAsideAt !== undefined && this.row) this.unreadAside.set(this.keepAsideAt, this.row.text);
     this.keepAsideAt = undefined;
@@ -124,7 +124,7 @@ describe("loading and saving", () => {
     persistence.save(state);
     persistence.save(withEntries(2));
     expect(storage.getItem(stateRevisionKey)).toBe("43");
-    expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[42, true], [43, true]]);
+    expect(mirror.write.mock.calls.map(([, revision]) => revision)).toEqual([42, 43]);
     expect(mirror.row?.text).toBe(storage.getItem(stateStorageKey));
   });
 
@@ -166,7 +166,7 @@ describe("when local storage is full", () => {
     expect(notify.mock.calls).toEqual([[storageFullKeptInDatabaseMessage]]);
     expect(storage.getItem(stateStorageKey)).toBe(small);
     expect(storage.getItem(stateRevisionKey)).toBe("1");
-    expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[1, true], [2, false], [3, false]]);
+    expect(mirror.write.mock.calls.map(([, revision]) => revision)).toEqual([1, 2, 3]);
     expect(JSON.parse(mirror.row!.text).references).toHaveLength(201);
   });
 
@@ -216,7 +216,7 @@ describe("when local storage is full", () => {
     persistence.save(withEntries(201, "長くなったメモ"), notify);
     const triedKeys = () => documentWrites.mock.calls.map(([key]) => key).filter((key) => key === stateStorageKey);
     expect(triedKeys()).toHaveLength(1);
-    expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[1, false], [2, false], [3, false]]);
+    expect(mirror.write.mock.calls.map(([, revision]) => revision)).toEqual([1, 2, 3]);
     expect(JSON.parse(mirror.row!.text).references).toHaveLength(201);
     expect(notify.mock.calls).toEqual([[storageFullKeptInDatabaseMessage]]);
     const loggedFailures = () => consoleError.mock.calls.filter(([text]: unknown[]) => text === "ローカルストレージへの保存に失敗しました");
@@ -227,7 +227,7 @@ describe("when local storage is full", () => {
     persistence.save(withEntries(5), notify);
     expect(JSON.parse(storage.getItem(stateStorageKey)!).references).toHaveLength(5);
     expect(storage.getItem(stateRevisionKey)).toBe("5");
-    expect(mirror.write.mock.calls.at(-1)?.slice(1, 3)).toEqual([5, true]);
+    expect(mirror.write.mock.calls.at(-1)?.[1]).toBe(5);
   });
 
 });
@@ -301,7 +301,7 @@ describe("a document of a few thousand entries, inside the host", () => {
       vi.advanceTimersByTime(localWriteQuietMs - 1);
     }
     expect(storage.getItem(stateStorageKey)).toBeNull();
-    expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[1, true], [2, true], [3, true]]);
+    expect(mirror.write.mock.calls.map(([, revision]) => revision)).toEqual([1, 2, 3]);
     vi.advanceTimersByTime(1);
     expect(localMemo(storage)).toBe("あ3");
     expect(storage.getItem(stateRevisionKey)).toBe("3");
@@ -357,7 +357,7 @@ describe("a document of a few thousand entries, inside the host", () => {
     persistence.save(large("え2"), notify);
     vi.advanceTimersByTime(localWriteLongestWaitMs);
     expect(documentWrites).toHaveBeenCalledTimes(1);
-    expect(mirror.write.mock.calls.at(-1)?.slice(1, 3)).toEqual([2, false]);
+    expect(mirror.write.mock.calls.at(-1)?.[1]).toBe(2);
   });
 });
 

@@ -33,7 +33,7 @@ export interface StatePersistenceDeps {
   storage: Pick<Storage, "getItem" | "setItem">;
   insideHost: () => boolean;
   /** `pieces` concatenate to `text`, and `lengths` are theirs; see SerializedState. */
-  mirror: (text: string, revision: number, keptLocally: boolean, pieces: readonly string[], lengths: readonly number[]) => void;
+  mirror: (text: string, revision: number, pieces: readonly string[], lengths: readonly number[]) => void;
   /** `known` (local storage's text) is not sent back when it is the mirror's; see readMirroredState. */
   readMirror: (known: string | null) => Promise<MirroredState | undefined>;
   /** The rows start-up read (undefined: none): the mirror writes nothing over another program's later rows. */
@@ -254,15 +254,14 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
       return;
     }
     revision += 1;
-    let failure: unknown;
     // A document as long as one refused before is refused at once, without a write.
     if (deps.insideHost() && text.length >= deferredLocalLength && text.length < refusedLength) {
       writeLocalOncePaused(text, revision, notify);
     } else {
       dropWaitingLocal();
-      failure = writeLocalCopy(text, revision, notify);
+      writeLocalCopy(text, revision, notify);
     }
-    if (deps.insideHost()) deps.mirror(text, revision, failure === undefined, pieces, lengths);
+    if (deps.insideHost()) deps.mirror(text, revision, pieces, lengths);
   }
 
   function writeWaitingLocalCopy(): void {
