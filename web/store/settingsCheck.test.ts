@@ -27,7 +27,8 @@ describe("settings from elsewhere laid over the library's", () => {
     ["an application id as a number", { ciniiAppId: 5 }, { ciniiAppId: "" }],
     ["an address", { crossrefMailto: "a@b.jp" }, { crossrefMailto: "a@b.jp" }],
     ["no address", { crossrefMailto: "" }, { crossrefMailto: "" }],
-    ["a text that is no address", { crossrefMailto: "not an address" }, { crossrefMailto: "" }],
+    ["an address past one short line", { crossrefMailto: `${"a".repeat(300)}@b.jp` }, { crossrefMailto: "" }],
+    ["an application id with spaces around it", { ciniiAppId: " id " }, { ciniiAppId: " id " }],
     ["backup as text", { autoBackup: "false" }, { autoBackup: true }],
     ["backup off", { autoBackup: false }, { autoBackup: false }],
   ])("%s", (_, stored, expected) => {

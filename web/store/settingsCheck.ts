@@ -17,16 +17,16 @@ const ocrModes: readonly OcrMode[] = ["ask", "auto", "off"];
 const largestOcrThreshold = 1_000_000;
 // Recognition languages as the OCR engine names them ("jpn", "chi_sim"), joined by "+".
 const ocrLanguagesPattern = /^[a-z]{3}(?:_[a-z]{3,4})?(?:\+[a-z]{3}(?:_[a-z]{3,4})?){0,9}$/;
-// Identifiers and addresses are one short line of visible characters.
-const shortLinePattern = /^[^\s\p{Cc}]{0,256}$/u;
-const mailAddressPattern = /^(?:[^\s@\p{Cc}]{1,64}@[^\s@\p{Cc}]{1,190})?$/u;
+// An application id and a contact address are one short line, as the settings screen takes them
+// (spaces included: the look-ups trim them).
+const shortLinePattern = /^[^\p{Cc}]{0,256}$/u;
 
 const inValueSet: Record<KnownSetting, (value: unknown) => boolean> = {
   ocrThreshold: (value) => typeof value === "number" && Number.isInteger(value) && value >= 0 && value <= largestOcrThreshold,
   ocrMode: (value) => ocrModes.includes(value as OcrMode),
   ocrLanguages: (value) => typeof value === "string" && ocrLanguagesPattern.test(value),
   ciniiAppId: (value) => typeof value === "string" && shortLinePattern.test(value),
-  crossrefMailto: (value) => typeof value === "string" && mailAddressPattern.test(value),
+  crossrefMailto: (value) => typeof value === "string" && shortLinePattern.test(value),
   autoBackup: (value) => typeof value === "boolean",
 };
 
