@@ -1,4 +1,5 @@
-// Changes that cannot be stored are never lost in silence: a full disk, a crafted backup.
+// Changes that cannot be stored are never lost in silence: a full disk, another program writing
+// the library, a crafted backup.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { closeSync, openSync, rmSync, writeSync } from "node:fs";
@@ -39,6 +40,8 @@ function setFirstMemo(app, text) {
     return true;
   }, text);
 }
+
+const entry = (id, title, fields = {}) => ({ id, title, authors: [], tags: [], citeSelected: false, candidates: {}, memo: "", ...fields });
 
 function databaseDocument(folders) {
   const rows = queryDatabase(join(folders.config, "sorvane.db"), "SELECT value FROM app_settings WHERE key = 'application_state'");
@@ -104,8 +107,52 @@ describe("a full disk", { skip: !asRoot && "mounting a small file system needs r
   });
 });
 
+describe("another program writing the library", () => {
+  const folders = freshFolders();
+  let app;
+  after(async () => {
+    await stopApp(app);
+    folders.remove();
+  });
+
+  test("stops this window's writing with a notice, keeps both sides, and a reload shows the other's", async () => {
+    app = await startApp(folders);
+    await addEntryByHand(app, "このウィンドウの文献");
+    for (let i = 0; i < 100 && databaseDocument(folders)?.references.length !== 1; i++) await sleep(100);
+    const theirs = { ...databaseDocument(folders), references: [entry("other-1", "別のプログラムの文献")] };
+    const file = join(folders.config, "sorvane.db");
+    const write = spawnSync("python3", ["-c", `
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1], timeout=10)
+with c:
+    c.execute("UPDATE app_settings SET value = ? WHERE key = 'application_state'", (sys.argv[2],))
+    c.execute("UPDATE app_settings SET value = 'another-program' WHERE key = 'application_state_writer'")
+    c.execute("UPDATE app_settings SET value = CAST(value + 1 AS TEXT) WHERE key = 'application_state_revision'")
+`, file, JSON.stringify(theirs)], { encoding: "utf8" });
+    assert.equal(write.status, 0, write.stderr);
+
+    await setFirstMemo(app, "別のプログラムの後の変更");
+    const shown = await app.waitFor(() => document.querySelector(".saveProblem b")?.textContent, { timeout: 10000 });
+    assert.match(shown, /別のウィンドウまたはプログラムがこのライブラリを変更した/);
+    assert.deepEqual(databaseDocument(folders).references.map((each) => each.title), ["別のプログラムの文献"]);
+    const aside = queryDatabase(file, "SELECT value FROM app_settings WHERE key LIKE 'application_state_unsaved_%'");
+    assert.equal(aside.length, 1);
+    assert.deepEqual(
+      JSON.parse(aside[0][0]).references.map((each) => [each.title, each.memo]),
+      [["このウィンドウの文献", "別のプログラムの後の変更"]],
+    );
+
+    await clickText(app, ".saveProblem button", "再読み込み");
+    await app.waitFor(() => document.querySelector(".libraryHeader") !== null && document.querySelector(".busy") === null && document.querySelector(".saveProblem") === null);
+    const titles = await app.waitFor(() => {
+      const shown = [...document.querySelectorAll(".libraryItemV2 .paperTitle")].map((each) => each.textContent);
+      return shown.length > 0 && shown;
+    });
+    assert.deepEqual(titles, ["別のプログラムの文献"]);
+  });
+});
+
 const manifestName = "sorvane-data.json";
-const entry = (id, title, fields = {}) => ({ id, title, authors: [], tags: [], citeSelected: false, candidates: {}, memo: "", ...fields });
 
 /** A backup archive whose manifest is `text`, as another tool might have written it. */
 async function archiveOf(text) {
