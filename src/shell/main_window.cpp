@@ -2,8 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "app_config.h"
@@ -156,12 +158,22 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), data);
 }
 
+// The web view's cache holds pieces of the library: only its owner may read it. Folders
+// missing above it are made the same way, as the base-directory convention asks.
+void create_cache_dir(const fs::path& dir) {
+  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) {
+    throw std::runtime_error("cannot create the cache folder " + dir.string() + ": " + g_strerror(errno));
+  }
+  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+}
+
 }  // namespace
 
 WebKitWebContext* create_web_context(const HostOptions& options) {
   fs::create_directories(options.profile_dir);
+  create_cache_dir(options.cache_dir);
   const std::string data_dir = options.profile_dir.string();
-  const std::string cache_dir = (options.profile_dir / "cache").string();
+  const std::string cache_dir = options.cache_dir.string();
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);

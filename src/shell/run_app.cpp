@@ -15,6 +15,7 @@
 #include "app_config.h"
 #include "async_runtime.h"
 #include "command_bridge.h"
+#include "desktop_proxy/desktop_proxy.h"
 #include "dispatcher.h"
 #include "embedded_assets.h"
 #include "facilities.h"
@@ -68,7 +69,8 @@ struct Host {
   WebKitWebContext* context = nullptr;
   MainWindow main{};
   explicit Host(const HostOptions& host_options)
-      : options(host_options), proxy(host_options.upstreams, {}, host_options.test_routes) {}
+      : options(host_options),
+        proxy(host_options.upstreams, {}, host_options.test_routes, desktop_proxy::desktop_proxy_choice()) {}
 };
 
 // Creates the window "main" once, when the loop starts or when a driver asks for it first.
