@@ -16,4 +16,16 @@ HostOptions installed_options() {
   return options;
 }
 
+std::string application_id(const HostOptions& options) {
+  const HostOptions installed = installed_options();
+  if (options.config_dir == installed.config_dir && options.profile_dir == installed.profile_dir) return kIdentifier;
+  const std::string folders = std::filesystem::weakly_canonical(options.config_dir).string() + '\n' +
+                              std::filesystem::weakly_canonical(options.profile_dir).string();
+  gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, folders.c_str(), -1);
+  // A name's elements may not begin with a digit.
+  const std::string id = std::string(kIdentifier) + ".folders_" + std::string(digest, 32);
+  g_free(digest);
+  return id;
+}
+
 }  // namespace sorvane::shell

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <gio/gio.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "external_open.h"
 #include "folder_copy.h"
 #include "navigation_rule.h"
+#include "own_files.h"
 #include "page_channel.h"
 #include "page_scripts.h"
 #include "private_origin.h"
@@ -148,6 +150,13 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, uri);
   g_free(uri);
+  // The web view's processes write under the program's own umask; a download is the user's file.
+  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, gpointer) {
+                     char* path = g_filename_from_uri(webkit_download_get_destination(download), nullptr, nullptr);
+                     if (path) chmod(path, user_file_mode());
+                     g_free(path);
+                   }),
+                   nullptr);
   return TRUE;
 }
 
@@ -159,7 +168,6 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
 }  // namespace
 
 WebKitWebContext* create_web_context(const HostOptions& options) {
-  fs::create_directories(options.profile_dir);
   const std::string data_dir = options.profile_dir.string();
   const std::string cache_dir = (options.profile_dir / "cache").string();
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -206,7 +214,6 @@ MainWindow create_main_window(WebKitWebContext* context, const HostOptions& opti
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
   gtk_window_set_icon_name(GTK_WINDOW(window), kIdentifier);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   // A page or a driver closing the view closes the window too, and so ends the program.
   close_after_storing(GTK_WINDOW(window), view);
 
