@@ -11,10 +11,12 @@ namespace {
 constexpr guint kLongestWaitMs = 30000;
 constexpr const char* kClosingKey = "sorvane-closing";
 
-// Runs in the relay's world, where the relay defines the question; a page without the relay
-// (not the interface) has nothing to store.
-constexpr const char* kAskPage =
-    "return typeof window.sorvaneBeforeClose === 'function' ? window.sorvaneBeforeClose(interactive) : true;";
+// Run in the relay's world, where the relay defines the question; a page without the relay
+// (not the interface) has nothing to store. A truth value cannot travel as an argument.
+constexpr const char* kAskForUser =
+    "return typeof window.sorvaneBeforeClose === 'function' ? window.sorvaneBeforeClose(true) : true;";
+constexpr const char* kAskForSystem =
+    "return typeof window.sorvaneBeforeClose === 'function' ? window.sorvaneBeforeClose(false) : true;";
 
 enum class Asker { nobody, user, system };
 
@@ -60,7 +62,8 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer data) {
   Closing* closing = closing_of(window);
   if (closing && !closing->finished && number == closing->question) {
     if (error) g_printerr("the page did not confirm that its changes are stored: %s\n", error->message);
-    if (keep_open && !error) {
+    // The system's close ends the program whatever the page answers: nobody is there to keep it.
+    if (keep_open && !error && closing->asking == Asker::user) {
       closing->asking = Asker::nobody;
       stop_longest_wait(*closing);
     } else {
@@ -103,11 +106,9 @@ void ask_page(GtkWidget* window, Asker asker) {
   const unsigned number = ++closing->question;
   stop_longest_wait(*closing);
   closing->longest_wait = g_timeout_add_full(G_PRIORITY_DEFAULT, kLongestWaitMs, on_longest_wait, g_object_ref(window), g_object_unref);
-  GVariantDict arguments;
-  g_variant_dict_init(&arguments, nullptr);
-  g_variant_dict_insert(&arguments, "interactive", "b", asker == Asker::user);
-  webkit_web_view_call_async_javascript_function(closing->view, kAskPage, -1, g_variant_dict_end(&arguments), kHostScriptWorld,
-                                                 nullptr, nullptr, on_answer, new Question{GTK_WIDGET(g_object_ref(window)), number});
+  webkit_web_view_call_async_javascript_function(closing->view, asker == Asker::user ? kAskForUser : kAskForSystem, -1, nullptr,
+                                                 kHostScriptWorld, nullptr, nullptr, on_answer,
+                                                 new Question{GTK_WIDGET(g_object_ref(window)), number});
 }
 
 }  // namespace
