@@ -178,9 +178,17 @@ describe("a library of twenty thousand entries", () => {
     folders.remove();
   });
 
+  async function endBySignal() {
+    const pid = hostProcessId(folders);
+    process.kill(pid, "SIGTERM");
+    await untilGone(pid, 60000);
+    await stopApp(app);
+    app = undefined;
+  }
+
   // Over the local-storage quota the database holds the only copy, and its write lands a while
   // after the change: the signal must wait for it as a close of the window does.
-  test("a memo typed just before SIGTERM is there after a restart", async () => {
+  test("SIGTERM as soon as a restore is reported keeps the whole restore", async () => {
     mkdirSync(folders.downloads, { recursive: true });
     app = await startApp(folders);
     await app.call("POST", "/timeouts", { script: restoreWait.timeout });
@@ -190,14 +198,13 @@ describe("a library of twenty thousand entries", () => {
     await app.waitFor((selector) => document.querySelector(selector), { args: [restoreInput] });
     await chooseFile(app, restoreInput, "library.zip", await backupArchive(largeLibrary(count)), "application/zip");
     await app.waitFor(() => document.querySelector(".toast")?.textContent.includes("件の文献"), restoreWait);
-    const deadline = Date.now() + restoreWait.timeout;
-    while (storedInDatabase(folders)?.references.length !== count) {
-      if (Date.now() > deadline) throw new Error("the restored library never reached the database");
-      await sleep(500);
-    }
-    await clickText(app, "aside nav button", "文献ライブラリ");
-    await app.waitFor(() => document.querySelector(".memoCell textarea") !== null, restoreWait);
+    await endBySignal();
+    assert.equal(storedInDatabase(folders).references.length, count);
+  });
 
+  test("a memo typed just before SIGTERM is there after a restart", async () => {
+    app = await startApp(folders);
+    await app.waitFor(() => document.querySelector(".memoCell textarea") !== null, restoreWait);
     const memo = "終了の直前に書いたメモ";
     const edited = await app.execute((memo) => {
       const area = document.querySelector(".memoCell textarea");
@@ -205,11 +212,7 @@ describe("a library of twenty thousand entries", () => {
       area.dispatchEvent(new Event("input", { bubbles: true }));
       return area.closest("[data-index]")?.querySelector(".paperTitle")?.textContent;
     }, memo);
-    const pid = hostProcessId(folders);
-    process.kill(pid, "SIGTERM");
-    await untilGone(pid, 60000);
-    await stopApp(app);
-    app = undefined;
+    await endBySignal();
 
     const stored = storedInDatabase(folders);
     assert.equal(stored.references.length, count);
