@@ -1,9 +1,10 @@
 // Dropping article PDFs on the window: entries with evidence, the OCR question, and the
 // reconciliation that follows the import, against loopback catalogues.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
+import { encodedScans } from "../fixtures/pdf/encodedScans.mjs";
 import { crossrefWork, startCatalogue } from "./servers/catalogue.mjs";
 import { clickText, dropFiles, startApp, stopApp, storedState, waitForMirror, waitForToast } from "./servers/pageTools.mjs";
 import { freshFolders } from "./webdriver.mjs";
@@ -117,5 +118,44 @@ describe("dropping three article PDFs, one of them scanned", () => {
   test("mirrors the stored state into the database row", async () => {
     const stored = await waitForMirror(app, folders);
     assert.equal(JSON.parse(stored).references.length, 3);
+  });
+});
+
+// The PDF reader's image decoders are WebAssembly loaded from the app's own origin, under its
+// content security policy: scans in these encodings must read as the plain image does.
+describe("OCR of scans in CCITT Group 4, JBIG2 and JPEG 2000", () => {
+  const folders = freshFolders();
+  let catalogue;
+  let app;
+  const scans = [];
+  before(async () => {
+    mkdirSync(folders.downloads, { recursive: true });
+    for (const [name, bytes] of await encodedScans(join(fixtures, "article-volume.pdf"), "scan")) {
+      writeFileSync(join(folders.root, name), bytes);
+      scans.push(name);
+    }
+    catalogue = await startCatalogue({ worksByTitle: {} });
+    app = await startApp(folders, catalogue.hostArgs);
+  });
+  after(async () => {
+    await stopApp(app);
+    await catalogue?.close();
+    folders.remove();
+  });
+
+  test("each scan's title comes back from OCR", async () => {
+    for (const name of scans) {
+      // A toast still shown from the scan before would be noted again.
+      await app.waitFor(() => document.querySelector(".toast") === null, { timeout: 30000 });
+      await app.execute(() => void (window.__e2e.toasts.length = 0));
+      await dropFiles(app, ".app", [join(folders.root, name)]);
+      await app.waitFor(() => document.getElementById("ocr-prompt-heading") !== null, { timeout: 60000 });
+      await clickText(app, ".modal button", "OCRを実行");
+      await waitForToast(app, "OCR候補を追加しました", 120000);
+      const { references } = await storedState(app);
+      const titles = references.find((r) => r.pdfName === name).candidates.title?.map((c) => c.value.replace(/\s/g, "")) ?? [];
+      assert.equal(titles[0], "近代日本における出版文化の形成", `${name}: ${titles.join("|")}`);
+    }
+    assert.deepEqual(await app.execute(() => window.__e2e.blocked), []);
   });
 });

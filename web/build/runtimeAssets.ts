@@ -6,10 +6,14 @@ const root = resolve(dirname(new URL(import.meta.url).pathname), "../..");
 const modules = join(root, "node_modules");
 
 // Files the PDF reader and the OCR engine load at run time, served from our own origin.
+// The PDF reader paints scans in CCITT fax, JBIG2 and JPEG 2000 and converts ICC colours only
+// with its WebAssembly modules. Their script builds are left out: OCR needs WebAssembly anyway.
 // The OCR engine comes in three builds (plain, SIMD, relaxed SIMD); its worker picks one.
 const copies: Array<{ from: string; to: string }> = [
   { from: "pdfjs-dist/cmaps", to: "cmaps" },
   { from: "pdfjs-dist/standard_fonts", to: "standard_fonts" },
+  { from: "pdfjs-dist/iccs/CGATS001Compat-v2-micro.icc", to: "iccs/CGATS001Compat-v2-micro.icc" },
+  ...["jbig2.wasm", "openjpeg.wasm", "qcms_bg.wasm"].map((file) => ({ from: `pdfjs-dist/wasm/${file}`, to: `wasm/${file}` })),
   { from: "tesseract.js/dist/worker.min.js", to: "tesseract/worker.min.js" },
   ...["lstm", "simd-lstm", "relaxedsimd-lstm"].map((build) => ({
     from: `tesseract.js-core/tesseract-core-${build}.wasm.js`,
@@ -21,7 +25,7 @@ const copies: Array<{ from: string; to: string }> = [
   })),
 ];
 
-const contentTypes: Record<string, string> = { ".js": "text/javascript", ".gz": "application/gzip" };
+const contentTypes: Record<string, string> = { ".js": "text/javascript", ".gz": "application/gzip", ".wasm": "application/wasm" };
 
 /** The installed file behind a served path, or nothing when no copy covers it. */
 function sourceOf(urlPath: string): string | undefined {

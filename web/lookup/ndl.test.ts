@@ -100,9 +100,26 @@ describe("mapNdlItem", () => {
     { name: "a running number after the editor is the issue", date: "2020", description: "掲載誌：地域研究 / 地域研究学会 編(通号 12) 2020 p.1-5", volume: "", issue: "12" },
     { name: "so it is after a spaced editor mark", date: "2020", description: "掲載誌：地域研究 / 地域研究学会 編 (通号 12) p.1-5", volume: "", issue: "12" },
     { name: "a serial after an issue keeps its form", date: "2020", description: "掲載誌：思想 5(通号 1165) p.8～25", volume: "", issue: "5（通号1165）" },
+    { name: "so it does before the date", date: "2020", description: "掲載誌：週刊経済 12(通号 3456) 2020-02-01 p.10-15", volume: "", issue: "12（通号3456）" },
+    { name: "a line the citation rule does not read keeps its volume mark and serial issue", date: "2020", description: "掲載誌：季刊地域 2020 第3巻 3(通号 41)号 p.5", volume: "3", issue: "3（通号41）" },
   ])("$name", ({ date, description, volume, issue }) => {
     const mapped = mapNdlItem(item(`<title>x</title><dc:date>${date}</dc:date><dc:description>${description}</dc:description>`), ref);
     expect([mapped.volume, mapped.issue]).toEqual([volume, issue]);
+  });
+
+  it.each([
+    { name: "one name with its role", element: "山本一郎 著,", names: ["山本一郎"] },
+    { name: "inverted headings with dates and a role", element: "高田, 浩二, 1961-,中川 里美 著,", names: ["高田 浩二", "中川 里美"] },
+    { name: "names without a closing comma", element: "Ichirō Yamamoto,traduzione di Anna Rossi", names: ["Ichirō Yamamoto", "traduzione di Anna Rossi"] },
+    { name: "nothing but commas", element: " , ,", names: [] },
+  ])("takes the names from the RSS author element without dc:creator: $name", ({ element, names }) => {
+    const mapped = mapNdlItem(item(`<title>x</title><author>${element}</author>`), ref);
+    expect(mapped.authors.map((name) => name.displayName)).toEqual(names);
+  });
+
+  it("reads dc:creator before the RSS author element", () => {
+    const mapped = mapNdlItem(item(`<title>x</title><author>山田太郎 著, 鈴木花子 訳,</author><dc:creator>山田, 太郎</dc:creator>`), ref);
+    expect(mapped.authors.map((name) => name.displayName)).toEqual(["山田 太郎"]);
   });
 
   it("takes the year from dcterms:issued when dc:date is missing, and the publisher when no editor is named", () => {
@@ -160,7 +177,7 @@ describe("searchNdl", () => {
       matchScore: 100,
       matchReasons: ["タイトル完全一致", "著者一致", "発行年一致"],
     });
-    expect(hits[1]).toMatchObject({ issue: "5（通号1165）", pages: "8–25", matchScore: 72 });
+    expect(hits[1]).toMatchObject({ journal: "思想", volume: "", issue: "5（通号1165）", pages: "8–25", matchScore: 72 });
     expect(hits[1].description).toBe("掲載誌：思想 5(通号 1165) p.8～25<特集> 近代");
     expect(hits[2]).toMatchObject({ journal: "社会学評論", issue: "72", pages: "234–250", matchScore: 72 });
   });
@@ -172,6 +189,17 @@ describe("searchNdl", () => {
       ["情報検索の方法", ["高橋 誠", "山田 太郎"], "情報管理", "", "", "233–240", ""],
       ["情報検索の方法と課題", ["佐藤 一郎"], "情報学研究", "", "12", "57", "情報学研究会"],
     ]);
+  });
+
+  it("reads weekly articles: the journal before a running number, names only in the RSS author element", async () => {
+    answerWith(() => xml(fixtureText("ndl-weekly-articles.xml")));
+    const hits = await searchNdl(entry({ title: "地方経済の再生", authors: [author("高田 浩二")], year: "2020" }), { fast: true });
+    expect(hits.map((h) => [h.title, h.authors.map((a) => a.displayName), h.journal, h.volume, h.issue, h.pages, h.publisher])).toEqual([
+      ["地方経済の再生", ["高田 浩二"], "週刊経済展望", "", "12（通号3456）", "10–15", "経済展望社"],
+      ["地方経済の再生と金融", ["高田 浩二", "中川 里美"], "地域金融研究", "", "41", "1–20", "地域金融学会"],
+      ["地方経済の再生をめぐって", [], "週刊経済展望", "", "12（通号3460）", "20", ""],
+    ]);
+    expect(hits[1].matchReasons).toContain("著者一致");
   });
 
   it("sends nothing for a blank title", async () => {

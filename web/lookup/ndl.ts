@@ -57,6 +57,20 @@ function ndlAuthor(creator: string): Author {
   return { familyName: words[0], givenName: "", displayName };
 }
 
+// The RSS author element joins the item's headings with bare commas and ends with one
+// ("山田, 太郎, 1950-,鈴木 花子 編,"); the comma inside an inverted name is followed by a space.
+const authorElementSeparator = /,(?!\s)/;
+
+/** The item's name headings: its dc:creator elements, else the parts of its RSS author element. */
+function creatorHeadings(item: Element): string[] {
+  const creators = allTagTexts(item, "dc:creator");
+  if (creators.length > 0) return creators;
+  return firstTagText(item, "author")
+    .split(authorElementSeparator)
+    .map((heading) => heading.trim())
+    .filter((heading) => heading !== "");
+}
+
 /** NDL writes the year where a journal has no volume ("○○ 1971 p.233"): that is no volume or issue. */
 function unlessYear(number: string, year: string): string {
   return number === year ? "" : number;
@@ -64,7 +78,7 @@ function unlessYear(number: string, year: string): string {
 
 export function mapNdlItem(item: Element, entry: Reference): LookupHit {
   const description = stripHtml(firstNonEmpty(firstTagText(item, "dc:description"), firstTagText(item, "description")));
-  const authors = allTagTexts(item, "dc:creator")
+  const authors = creatorHeadings(item)
     .map(ndlAuthor)
     .filter((author) => author.displayName !== "");
   const date = firstNonEmpty(firstTagText(item, "dc:date"), firstTagText(item, "dcterms:issued"));

@@ -40,7 +40,9 @@ describe("description readers", () => {
       pages: "45–67",
       publisher: "",
     },
-    { description: "掲載誌：思想 5(通号 1165) p.8～25", journal: "思想 5(通号 1165) p.8～25", issue: "5（通号1165）", pages: "8–25", publisher: "" },
+    { description: "掲載誌：思想 5(通号 1165) p.8～25", journal: "思想", issue: "5（通号1165）", pages: "8–25", publisher: "" },
+    { description: "掲載誌：週刊経済 = Economic weekly 12 (通号 3456) 2020-02-01 p.10-15", journal: "週刊経済", issue: "12（通号3456）", pages: "10–15", publisher: "" },
+    { description: "掲載誌：季刊地域 2020 3(通号 41)号 p.5", journal: "季刊地域", issue: "3（通号41）", pages: "", publisher: "" },
     { description: "掲載誌: 史学雑誌 128・129 2019 p．[12]-[30]", journal: "史学雑誌", issue: "128・129", pages: "12–30", publisher: "" },
     { description: "掲載誌：年報 2020年 3号 p.5", journal: "年報", issue: "3", pages: "", publisher: "" },
     { description: "掲載誌：紀要 / 文学部 編 12 P.7 — 9", journal: "紀要", issue: "12", pages: "7–9", publisher: "文学部" },
@@ -71,7 +73,7 @@ describe("description readers", () => {
     { description: "掲載誌：地域研究 / 地域研究学会 編(通号 12) 2020 p.1-5", journal: "地域研究", body: "地域研究学会", serial: "12" },
     { description: "掲載誌：地域研究 / 地域研究学会 編（通号12） p.1-5", journal: "地域研究", body: "地域研究学会", serial: "12" },
     { description: "掲載誌：地域研究 / 地域研究学会 編 (通号 12) p.1-5", journal: "地域研究", body: "地域研究学会", serial: "12" },
-    { description: "掲載誌：思想 5(通号 1165) p.8～25", journal: "思想 5(通号 1165) p.8～25", body: "", serial: "" },
+    { description: "掲載誌：思想 5(通号 1165) p.8～25", journal: "思想", body: "", serial: "" },
     { description: "掲載誌：社会学評論 / 日本社会学会 編 72 2021-12-31 p.234-250", journal: "社会学評論", body: "日本社会学会", serial: "" },
   ])("editing body and running number of $description", ({ description, journal, body, serial }) => {
     expect(parseNdlCitation(description).journal || ndlJournalName(description)).toBe(journal);
@@ -83,6 +85,8 @@ describe("description readers", () => {
     expect(parseNdlCitation("掲載誌：宗教研究 94 p.1-25")).toEqual({ journal: "宗教研究", issue: "94" });
     expect(parseNdlCitation("宗教研究 94 2020-09-30 P．1")).toEqual({ journal: "宗教研究", issue: "94" });
     expect(parseNdlCitation("宗教研究 94(2) p.1")).toEqual({ journal: "", issue: "" });
+    expect(parseNdlCitation("掲載誌：週刊経済 12(通号 3456) p.10-15")).toEqual({ journal: "週刊経済", issue: "12（通号3456）" });
+    expect(parseNdlCitation("週刊経済 12（通号3456） 2020 p.10")).toEqual({ journal: "週刊経済", issue: "12（通号3456）" });
   });
 
   it.each([

@@ -1,8 +1,9 @@
 // Readers of the free-text description of an NDL Search item ("掲載誌：… 72 2021-12-31 p.234-250").
 
 const citationPrefix = /^掲載誌[：:]\s*/;
+// A number may carry a running number ("5(通号 1165)"), kept with it as the issue.
 const citationLine =
-  /^(.*?)(?:\s+\/\s+.*?\s+編)?\s+(\d+(?:[・･,]\d+)*)\s+(?:(?:19|20)\d{2}(?:-\d{1,2}-\d{1,2})?\s+)?p[.．]/i;
+  /^(.*?)(?:\s+\/\s+.*?\s+編)?\s+(\d+(?:[・･,]\d+)*)(?:\s*[（(]\s*通号\s*(\d+(?:[・･,]\d+)*)\s*[）)])?\s+(?:(?:19|20)\d{2}(?:-\d{1,2}-\d{1,2})?\s+)?p[.．]/i;
 const journalAfterPrefix = /掲載誌[：:]\s*([^。]+)/;
 const journalCut = /\s*=\s*|\s+\/\s+/;
 const trailingYear = /\s+(?:19|20)\d{2}(?:年)?(?:\s|$).*$/;
@@ -37,7 +38,11 @@ export function parseNdlCitation(description: string): NdlCitation {
   const line = collapseWhiteSpace(description.replace(citationPrefix, ""));
   const match = citationLine.exec(line);
   if (!match) return { journal: "", issue: "" };
-  return { journal: withoutParallelTitle(match[1]), issue: match[2].trim() };
+  const [, journal, number, serial] = match;
+  return {
+    journal: withoutParallelTitle(journal),
+    issue: serial === undefined ? number : withRunningNumber(number, serial),
+  };
 }
 
 /** A journal name less its parallel title (" = English title") and editor statement (" / 編者"). */
@@ -57,9 +62,14 @@ export function ndlEditorSerialIssue(description: string): string {
   return editorSerialIssue.exec(description)?.[1] ?? "";
 }
 
+/** An issue number with its running number, written as NDL's issues are cited: "5（通号1165）". */
+function withRunningNumber(number: string, serial: string): string {
+  return `${number}（通号${serial.trim()}）`;
+}
+
 export function ndlIssue(description: string): string {
   const serial = serialIssue.exec(description);
-  if (serial) return `${serial[1]}（通号${serial[2].trim()}）`;
+  if (serial) return withRunningNumber(serial[1], serial[2]);
   return plainIssue.exec(description)?.[1] ?? "";
 }
 

@@ -1,11 +1,14 @@
 import "./streamIteration";
 import type { PDFDocumentProxy } from "pdfjs-dist";
-import { CMAP_PATH, STANDARD_FONT_PATH } from "./runtimePaths";
+import { CMAP_PATH, ICC_PROFILE_PATH, PDF_DECODER_PATH, STANDARD_FONT_PATH } from "./runtimePaths";
 
 export const pdfDocumentOptions = {
   cMapUrl: CMAP_PATH,
   cMapPacked: true,
   standardFontDataUrl: STANDARD_FONT_PATH,
+  // Without its image decoders the library paints CCITT, JBIG2 and JPEG 2000 scans blank.
+  wasmUrl: PDF_DECODER_PATH,
+  iccUrl: ICC_PROFILE_PATH,
   useSystemFonts: true,
   // Font programs are interpreted, never compiled into script: a crafted font cannot run code.
   // The library's current versions have no compiling path left; the setting stays should one return.

@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { firstPagesDir, loadTruthFolder, scoreFile } from "./firstPageTruth.mjs";
 import { generatedFiles, missingPaths, repoRoot, startHarness } from "./harnessServer.mjs";
+import { encodedScans } from "../../fixtures/pdf/encodedScans.mjs";
 import { hostilePdfs } from "./hostilePdfs.mjs";
 
 const fixtures = join(repoRoot, "tests/fixtures/pdf");
@@ -229,6 +230,26 @@ describe("OCR", () => {
     const titles = value.result.candidates.title.map((candidate) => candidate.value.replace(/\s/g, ""));
     assert.equal(titles[0], "地方都市における商店街の再生と住民組織の役割", `title candidates: ${titles.join(" | ")}`);
     assert.ok(titles.includes("地方都市における商店街の再生と"), "the first line alone follows");
+  });
+
+  test("scans in CCITT Group 4, JBIG2 and JPEG 2000 give the title as the same page as a plain image", async () => {
+    const titlesOf = async (name) => {
+      const { value, error, requests } = await inPage("ocr", name);
+      assert.equal(error, undefined, name);
+      const titles = value.result.candidates.title?.map((candidate) => candidate.value.replace(/\s/g, "")) ?? [];
+      return { titles, requests };
+    };
+    const plain = await titlesOf("scanned.pdf");
+    const scans = await encodedScans(join(fixtures, "article-volume.pdf"), "scan");
+    for (const [name, bytes] of scans) generatedFiles.set(name, bytes);
+    const decoders = { "scan-g4.pdf": "jbig2.wasm", "scan-jbig2.pdf": "jbig2.wasm", "scan-jpx.pdf": "openjpeg.wasm" };
+    for (const name of scans.keys()) {
+      const { titles, requests } = await titlesOf(`generated:${name}`);
+      assert.equal(titles[0], plain.titles[0], `${name}: ${titles.join(" | ")}`);
+      assert.ok(requests.includes(`${harness.origin}/wasm/${decoders[name]}`), `${name} decoded with ${decoders[name]}`);
+      const offOrigin = requests.filter((url) => !url.startsWith(harness.origin) && !url.startsWith("blob:") && !url.startsWith("data:"));
+      assert.deepEqual(offOrigin, [], name);
+    }
   });
 
   for (const [what, prefix] of [

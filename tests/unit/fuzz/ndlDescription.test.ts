@@ -13,7 +13,7 @@ import {
 import { fc } from "./fcSetup";
 import { anyText, catalogueText, collapseWhiteSpace } from "./text";
 
-const issueNumber = /^\d+(?:[・･,]\d+)*$/;
+const issueNumber = /^\d+(?:[・･,]\d+)*(?:（通号\d+(?:[・･,]\d+)*）)?$/;
 
 function escapeHtml(text: string): string {
   return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
@@ -84,20 +84,22 @@ describe("a composed citation line", () => {
         word,
         fc.option(word, { nil: undefined }),
         fc.array(digits, { minLength: 1, maxLength: 3 }),
+        fc.option(fc.tuple(digits, fc.constantFrom(["(", ")"], ["（", "）"], [" (", ")"])), { nil: undefined }),
         fc.option(fc.integer({ min: 1900, max: 2099 }), { nil: undefined }),
         digits,
         digits,
         fc.constantFrom("-", "～", "〜", "–"),
         fc.constantFrom("掲載誌：", "掲載誌:", "掲載誌： "),
-        (journal, body, issueParts, year, first, last, dash, prefix) => {
-          const issue = issueParts.join("・");
+        (journal, body, numberParts, serial, year, first, last, dash, prefix) => {
+          const number = numberParts.join("・");
           const description = [
             `${prefix}${journal}`,
             ...(body === undefined ? [] : ["/", body, "編"]),
-            issue,
+            serial === undefined ? number : `${number}${serial[1][0]}通号 ${serial[0]}${serial[1][1]}`,
             ...(year === undefined ? [] : [`${year}-04-01`]),
             `p.${first}${dash}${last}`,
           ].join(" ");
+          const issue = serial === undefined ? number : `${number}（通号${serial[0]}）`;
           expect(parseNdlCitation(description)).toEqual({ journal, issue });
           expect(ndlPageRange(description)).toBe(`${first}–${last}`);
           expect(ndlEditingBody(description)).toBe(body ?? "");
