@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the application icon (a violet tile with a white bolt) at every size the install needs."""
+"""Draws the application icon (a violet tile with a white bolt) at every size the install needs,
+and as a scalable drawing of the same shapes."""
 import struct
 import zlib
 from pathlib import Path
 
+CORNER = 0.18  # radius of the tile's rounded corners
 BOLT = [(0.56, 0.10), (0.22, 0.56), (0.47, 0.56), (0.40, 0.90), (0.78, 0.40), (0.53, 0.40), (0.62, 0.10)]
 VIOLET = (0x86, 0x3B, 0xFF)
 
@@ -21,7 +23,7 @@ def pixel(size, px, py):
     for sx in (0.25, 0.75):
         for sy in (0.25, 0.75):
             x, y = (px + sx) / size, (py + sy) / size
-            r = 0.18
+            r = CORNER
             cx, cy = min(max(x, r), 1 - r), min(max(y, r), 1 - r)
             if (x - cx) ** 2 + (y - cy) ** 2 > r * r:
                 samples.append((0, 0, 0, 0))
@@ -42,6 +44,18 @@ def png(size):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
 
 
+def svg():
+    scale = 100
+    points = " ".join(f"{x * scale:g},{y * scale:g}" for x, y in BOLT)
+    violet = "#{:02x}{:02x}{:02x}".format(*VIOLET)
+    return (
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 {scale} {scale}">\n'
+        f'  <rect width="{scale}" height="{scale}" rx="{CORNER * scale:g}" fill="{violet}"/>\n'
+        f'  <polygon points="{points}" fill="#ffffff"/>\n'
+        "</svg>\n"
+    )
+
+
 def ico(images):
     header = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
@@ -54,11 +68,13 @@ def ico(images):
 
 def main():
     here = Path(__file__).resolve().parent
-    images = {size: png(size) for size in (32, 128, 256)}
-    (here / "32x32.png").write_bytes(images[32])
+    images = {size: png(size) for size in (32, 48, 64, 128, 256)}
+    for size in (32, 48, 64):
+        (here / f"{size}x{size}.png").write_bytes(images[size])
     (here / "128x128.png").write_bytes(images[128])
     (here / "128x128@2x.png").write_bytes(images[256])
     (here / "icon.ico").write_bytes(ico([(32, images[32]), (128, images[128]), (256, images[256])]))
+    (here / "scalable.svg").write_text(svg())
 
 
 if __name__ == "__main__":

@@ -108,6 +108,7 @@ struct Client::Handle {
   std::size_t max_body_bytes = kMaxBodyBytes;
   bool follow_redirects = true;
   std::unique_ptr<Guard> guard;
+  ProxyChoice proxy_choice;
   char error_buffer[CURL_ERROR_SIZE] = {};
 
   ~Handle() {
@@ -135,6 +136,7 @@ std::variant<Client, Failure> Client::create(const ClientSettings& settings) {
   if (handle->easy == nullptr) return Failure{"cannot create an HTTP client handle"};
   handle->max_body_bytes = settings.max_body_bytes;
   handle->follow_redirects = settings.follow_redirects;
+  handle->proxy_choice = settings.proxy_choice;
   for (const auto& entry : settings.connect_to) {
     curl_slist* grown = curl_slist_append(handle->connect_to, entry.c_str());
     if (grown == nullptr) return Failure{"out of memory while configuring the HTTP client"};
@@ -180,6 +182,11 @@ std::variant<Response, Failure> Client::get(const std::string& url, std::string_
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  // The desktop has already weighed its exceptions for this URL, so the environment's no_proxy
+  // list must not undo a proxy it named.
+  const std::optional<std::string> proxy = handle_->proxy_choice ? handle_->proxy_choice(url) : std::nullopt;
+  curl_easy_setopt(easy, CURLOPT_PROXY, proxy ? proxy->c_str() : nullptr);
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, proxy ? "" : nullptr);
   CURLcode code = curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   if (code == CURLE_OK) code = curl_easy_perform(easy);
 

@@ -17,6 +17,12 @@ namespace sorvane::http {
 
 inline constexpr std::size_t kMaxBodyBytes = 32u * 1024 * 1024;
 
+// The proxy a request to `url` goes through, as the desktop's settings name it: a proxy URL
+// libcurl understands ("http://host:port", "socks5h://host:port"), or nullopt when they name
+// none. A named proxy is final; nullopt leaves libcurl's own reading of the *_proxy
+// environment variables in force.
+using ProxyChoice = std::function<std::optional<std::string>(const std::string& url)>;
+
 struct ClientSettings {
   std::string user_agent;
   std::chrono::milliseconds total_timeout{10000};  // connect, send, wait and the whole body
@@ -27,9 +33,11 @@ struct ClientSettings {
   std::vector<std::string> connect_to;
   // Off: a redirect is the answer, with its Location, for the caller to judge and follow.
   bool follow_redirects = true;
-  // Asked before every connection is opened, with the address it would go to; a refusal ends
-  // the request with a Failure marked address_refused.
+  // Asked before every connection is opened, with the address it would go to (the proxy's,
+  // when the request goes through one); a refusal ends the request with a Failure marked
+  // address_refused.
   std::function<bool(const sockaddr& address)> address_guard;
+  ProxyChoice proxy_choice;  // asked with each request's URL; none: the environment's variables only
 };
 
 // The final answer after redirects.

@@ -29,8 +29,11 @@ Upstreams Upstreams::production() {
                    "https://api.crossref.org"};
 }
 
-RouteProxy::RouteProxy(Upstreams upstreams, Timeouts timeouts, TestRoutes test_routes)
-    : upstreams_(std::move(upstreams)), timeouts_(timeouts), test_routes_(std::move(test_routes)) {}
+RouteProxy::RouteProxy(Upstreams upstreams, Timeouts timeouts, TestRoutes test_routes, http::ProxyChoice proxy_choice)
+    : upstreams_(std::move(upstreams)),
+      timeouts_(timeouts),
+      test_routes_(std::move(test_routes)),
+      proxy_choice_(std::move(proxy_choice)) {}
 
 ApiResponse RouteProxy::api_get(std::string_view path) const {
   std::optional<url::Url> parsed = url::parse("http://localhost" + std::string(path));
@@ -44,6 +47,7 @@ ApiResponse RouteProxy::api_get(std::string_view path) const {
   settings.user_agent = kUserAgent;
   settings.total_timeout = page_meta ? timeouts_.page_meta : timeouts_.other;
   settings.connect_to = test_routes_.connect_to;
+  settings.proxy_choice = proxy_choice_;
   if (page_meta) {
     auto page_url = query.find("url");
     return pagereader::fetch_page_meta(page_url == query.end() ? std::string_view() : page_url->second, settings,

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "http/client.h"
 #include "proxy/api_response.h"
 
 namespace sorvane::proxy {
@@ -30,7 +31,9 @@ struct TestRoutes {
 
 class RouteProxy {
  public:
-  explicit RouteProxy(Upstreams upstreams, Timeouts timeouts = {}, TestRoutes test_routes = {});
+  // `proxy_choice` names the proxy of each request, the page reader's included.
+  explicit RouteProxy(Upstreams upstreams, Timeouts timeouts = {}, TestRoutes test_routes = {},
+                      http::ProxyChoice proxy_choice = {});
 
   // Blocking and thread-safe: every call builds its own HTTP client.
   ApiResponse api_get(std::string_view path) const;
@@ -39,6 +42,7 @@ class RouteProxy {
   Upstreams upstreams_;
   Timeouts timeouts_;
   TestRoutes test_routes_;
+  http::ProxyChoice proxy_choice_;
 };
 
 }  // namespace sorvane::proxy

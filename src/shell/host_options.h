@@ -13,7 +13,8 @@ namespace sorvane::shell {
 // Everything that differs between the installed program and the test host.
 struct HostOptions {
   std::filesystem::path config_dir;   // the database file lives here
-  std::filesystem::path profile_dir;  // the web view's local storage, IndexedDB and cache
+  std::filesystem::path profile_dir;  // the web view's local storage and IndexedDB
+  std::filesystem::path cache_dir;    // the web view's cache, which may be cleared at will
   std::filesystem::path download_dir;
   proxy::Upstreams upstreams;
   bool automation = false;                            // WebDriver may drive the window

@@ -169,7 +169,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
 
 WebKitWebContext* create_web_context(const HostOptions& options) {
   const std::string data_dir = options.profile_dir.string();
-  const std::string cache_dir = (options.profile_dir / "cache").string();
+  const std::string cache_dir = options.cache_dir.string();
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);

@@ -16,6 +16,7 @@
 #include "app_config.h"
 #include "async_runtime.h"
 #include "command_bridge.h"
+#include "desktop_proxy/desktop_proxy.h"
 #include "dispatcher.h"
 #include "embedded_assets.h"
 #include "facilities.h"
@@ -73,7 +74,8 @@ struct Host {
   WebKitWebContext* context = nullptr;
   MainWindow main{};
   explicit Host(const HostOptions& host_options)
-      : options(host_options), proxy(host_options.upstreams, {}, host_options.test_routes) {}
+      : options(host_options),
+        proxy(host_options.upstreams, {}, host_options.test_routes, desktop_proxy::desktop_proxy_choice()) {}
 };
 
 // Creates the window "main" once, when the loop starts or when a driver asks for it first.
@@ -154,8 +156,7 @@ int run_app(const HostOptions& options) {
   // The host lives as long as the process: tasks still running at exit end with it.
   Host* host = nullptr;
   try {
-    folders::make_own_folder(options.config_dir);
-    folders::make_own_folder(options.profile_dir);
+    for (const auto& own : {options.config_dir, options.profile_dir, options.cache_dir}) folders::make_own_folder(own);
     host = new Host(options);
     host->application = application;
     const bridge::ApiGet api_get = [host](std::string_view path) { return host->proxy.api_get(path).to_json(); };

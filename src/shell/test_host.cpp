@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: sorvane-test-host --profile DIR --config DIR [--downloads DIR] [--choose-folder DIR]\n"
+    "usage: sorvane-test-host --profile DIR --config DIR [--cache DIR] [--downloads DIR] [--choose-folder DIR]\n"
     "       [--open-log FILE] [--start-page URL] [--report-load] [--automation]\n"
     "       [--ndl URL] [--cinii URL] [--jstage URL] [--crossref URL] [--connect-to HOST:PORT:ADDR:PORT]...\n"
     "       [--reader-loopback-port PORT]...\n";
@@ -29,7 +29,7 @@ std::optional<std::uint16_t> loopback_port(const std::string& text) {
 
 int main(int argc, char** argv) {
   sorvane::shell::HostOptions options = sorvane::shell::installed_options();
-  bool has_profile = false, has_config = false;
+  bool has_profile = false, has_config = false, has_cache = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
     if (flag == "--automation") {
@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
     } else if (flag == "--config") {
       options.config_dir = value;
       has_config = true;
+    } else if (flag == "--cache") {
+      options.cache_dir = value;
+      has_cache = true;
     } else if (flag == "--downloads") {
       options.download_dir = value;
     } else if (flag == "--choose-folder") {
@@ -85,5 +88,7 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
+  // A test leaves nothing in the user's own folders.
+  if (!has_cache) options.cache_dir = options.profile_dir / "cache";
   return sorvane::shell::run_app(options);
 }

@@ -83,6 +83,7 @@ describe("one program per library", () => {
     assert.ok(readdirSync(folders.config).includes("sorvane.db"), readdirSync(folders.config).join(" "));
     assert.deepEqual(openToOthers(folders.config), []);
     assert.deepEqual(openToOthers(folders.profile), []);
+    assert.deepEqual(openToOthers(folders.cache), []);
   });
 });
 

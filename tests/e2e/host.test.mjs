@@ -1,9 +1,9 @@
 // The real application: window, private origin, persistence across restarts, bridge and link handler.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { buildDir, freshFolders, launchApp } from "./webdriver.mjs";
 
@@ -62,6 +62,7 @@ describe("the application window", () => {
       root: document.getElementById("root") !== null,
       subtle: typeof crypto.subtle?.digest,
       uuid: typeof crypto.randomUUID,
+      colorScheme: getComputedStyle(document.documentElement).colorScheme,
     }));
     assert.equal(page.href, "sorvane://localhost/index.html");
     assert.equal(page.secure, true);
@@ -69,6 +70,14 @@ describe("the application window", () => {
     assert.equal(page.root, true);
     assert.equal(page.subtle, "function");
     assert.equal(page.uuid, "function");
+    assert.equal(page.colorScheme, "light", "form controls keep the page's light palette under a dark theme");
+  });
+
+  test("keeps the web view's cache in a folder of its own that only the user may open", () => {
+    for (const folder of [folders.cache, dirname(folders.cache)]) {
+      assert.equal(statSync(folder).mode & 0o777, 0o700, folder);
+    }
+    assert.equal(existsSync(join(folders.profile, "cache")), false);
   });
 
   test("serves unknown paths the main page and files with their types", async () => {

@@ -52,6 +52,7 @@ export function freshFolders() {
     root,
     profile: join(root, "profile"),
     config: join(root, "config"),
+    cache: join(root, "cache", "sorvane"),
     downloads: join(root, "downloads"),
     // The web view's processes may still be writing their last files as the session ends.
     remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
@@ -84,7 +85,8 @@ const interfaceLoaded = () => document.readyState === "complete" && location.pro
 // has loaded). On a loaded machine the driver now and then gives up on the browser's first
 // connection ("session not created"); such a start is tried again with a new driver.
 export async function launchApp({ folders, extraArgs = [], ready = interfaceLoaded }) {
-  const args = ["--automation", "--profile", folders.profile, "--config", folders.config, "--downloads", folders.downloads, ...extraArgs];
+  const args = ["--automation", "--profile", folders.profile, "--config", folders.config, "--cache", folders.cache,
+    "--downloads", folders.downloads, ...extraArgs];
   for (let attempt = 1; ; attempt++) {
     const { driver, base } = await startDriver();
     try {

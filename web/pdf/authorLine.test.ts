@@ -12,7 +12,9 @@ describe("author lines", () => {
     ["山田 太郎*", "山田 太郎"],
     ["田中 ひろし", "田中 ひろし"],
     ["佐々木 一郎", "佐々木 一郎"],
-    ["林 由紀子", "林由 紀子"],
+    // A name printed with its space keeps it where printed.
+    ["林 由紀子", "林 由紀子"],
+    ["陳 旭東（東京科学大学 環境・社会理工学院）", "陳 旭東"],
     // Marks in digits and letters, daggers and the asterisk operator
     ["山田 太郎 1,a) 鈴木 花子 2,b)", "山田 太郎、鈴木 花子"],
     ["佐藤 花子 2", "佐藤 花子"],
@@ -35,10 +37,17 @@ describe("author lines", () => {
     ["著者：山田 太郎", "山田 太郎"],
     ["学籍番号 1320000000 山田 太郎", "山田 太郎"],
     ["博士前期課程 2 年次 山田 花子", "山田 花子"],
+    ["B2TB2512 山田太郎", "山田 太郎"],
+    ["23-XXXXX 本郷 弥生", "本郷 弥生"],
     // Latin script
     ["Taro Yamada", "Taro Yamada"],
     ["Taro YAMADA and Hanako SUZUKI", "Taro YAMADA、Hanako SUZUKI"],
     ["Taro Yamada 1 , a) Makoto P. Kato 1 , b)", "Taro Yamada、Makoto P. Kato"],
+    ["A. B. C. Rahman, D. E. Smith", "A. B. C. Rahman、D. E. Smith"],
+    ["A.B. Rahman and Taro Yamada", "A.B. Rahman、Taro Yamada"],
+    ["Bor Hodošček", "Bor Hodošček"],
+    // Small capitals read back as capitals: the name as it is written.
+    ["TAKURO KAWADA 1,a) SHUNSUKE KITADA 1,b)", "Takuro Kawada、Shunsuke Kitada"],
   ])("%s is an author line formatted %s", (line, formatted) => {
     expect(isAuthorLine(line)).toBe(true);
     expect(formatAuthorLine(line)).toBe(formatted);
@@ -67,6 +76,8 @@ describe("author lines", () => {
     "2025 年 7 月 24 日",
     "Stop Prediction for Ad Creatives",
     "Robust classification of archive images",
+    "A. B. C. D. E. Rahman",
+    "Generation and Evaluation of",
   ])("%s is no author line", (line) => {
     expect(isAuthorLine(line)).toBe(false);
   });

@@ -18,11 +18,12 @@ const NOT_A_NAME_WORDS = new Set([
   "著者",
 ]);
 // A label before the name: 氏名, 著者, a student number, or the student's year in a course.
+// A student number stands before the name on some covers without its label (B2TB2512 山田太郎).
 const LEADING_LABEL =
-  /^(?:(?:氏\s*名|著\s*者(?:\s*名)?|発表者|報告者|執筆者)\s*[：:]?|(?:学籍番号|学生番号)\s*[：:]?\s*[A-Za-z0-9-]{1,20}|\S{0,20}(?:課程|学部|学科|専攻|研究科)\s*\S{1,2}\s*年次?)\s*/;
+  /^(?:(?:氏\s*名|著\s*者(?:\s*名)?|発表者|報告者|執筆者)\s*[：:]?|(?:学籍番号|学生番号)\s*[：:]?\s*[A-Za-z0-9-]{1,20}|\S{0,20}(?:課程|学部|学科|専攻|研究科)\s*\S{1,2}\s*年次?|(?=[A-Za-z0-9-]*\d)[A-Za-z0-9][A-Za-z0-9-]{4,19}(?=\s))\s*/;
 // Words of affiliations and roles: a line holding one names an institution or a supervisor, not authors.
 const AFFILIATION_WORD =
-  /大学|学部|研究科|学科|専攻|研究所|研究室|株式会社|学院|課程|教員|教授|講師|助教|指導|センター|機構|Universit|Institute|College|Department|School|Laborator|Inc\.|Corp/i;
+  /大学|学部|研究科|学科|学類|学群|高専|専攻|研究所|研究室|株式会社|学院|課程|教員|教授|講師|助教|指導|センター|機構|Universit|Institute|College|Department|School|Laborator|Inc\.|Corp/i;
 const BRACKETED = /[（(][^（）()]{0,60}[）)]/g;
 // A letter or number with a closing bracket after a name marks a footnote (a), b), 1)).
 const FOOTNOTE_MARK = /(?<![A-Za-z0-9])(?:[a-z]|\d{1,3})\)/g;
@@ -39,7 +40,12 @@ const NAME_CHAR = /^[ぁ-んァ-ヶ一-龠々〆ヵヶ]$/;
 const FAMILY_PART = /^[一-龠々〆ヵヶ]{1,3}$/;
 const GIVEN_PART = /^[ぁ-んァ-ヶ一-龠々〆ヵヶ]{1,3}$/;
 const UNSPACED_NAME = /^[一-龠々〆ヵヶ]{3,6}$/;
-const LATIN_NAME_PART = /^[A-Z](?:[a-z'’-]+|[A-Z'’-]+|\.)$/;
+// A Latin name word (accented letters too) or an initial; several initials may run together (A.B.).
+const LATIN_NAME_PART = /^[A-Z\u00c0-\u00de](?:[a-z\u00df-\u024f'’-]+|[A-Z\u00c0-\u00de'’-]+|\.)$/;
+const INITIALS = /^(?:[A-Z]\.){1,4}$/;
+const MAX_LATIN_NAME_WORDS = 3;
+const MAX_INITIALS = 4;
+const CAPITALS = /^[A-Z\u00c0-\u00de'’-]{2,}$/;
 const SPLITTABLE_NAME = /^[ぁ-んァ-ヶ一-龠々〆ヵヶ]{3,4}$/;
 
 function namePairs(line: string): Array<[string, string]> {
@@ -62,11 +68,17 @@ function nameGroups(line: string): string[][] {
   return groups.filter((group) => group.length > 0);
 }
 
+/** A Latin name of up to three words after up to four initials; a name set all in capitals as a name is written. */
+function latinName(words: string[]): string[] | undefined {
+  const full = words.filter((word) => !INITIALS.test(word) && !/^[A-Z]\.$/.test(word));
+  if (words.length < 2 || full.length === 0 || full.length > MAX_LATIN_NAME_WORDS || words.length - full.length > MAX_INITIALS) return undefined;
+  const capitals = full.every((word) => CAPITALS.test(word));
+  return [words.map((word) => (capitals && CAPITALS.test(word) ? word[0] + word.slice(1).toLowerCase() : word)).join(" ")];
+}
+
 /** One group as names: a Japanese name (spaced, unspaced or spaced out), several unmarked pairs, or a Latin name. */
 function namesOfGroup(words: string[]): string[] | undefined {
-  if (words.every((word) => LATIN_NAME_PART.test(word))) {
-    return words.length >= 2 && words.length <= 3 ? [words.join(" ")] : undefined;
-  }
+  if (words.every((word) => LATIN_NAME_PART.test(word) || INITIALS.test(word))) return latinName(words);
   if (words.length === 1) return UNSPACED_NAME.test(words[0]) ? [splitPersonName(words[0])] : undefined;
   if (words.length === 2) return words.every((word) => JAPANESE_NAME_PART.test(word)) ? [words.join(" ")] : undefined;
   if (words.every((word) => NAME_CHAR.test(word))) return words.length <= 6 ? [splitPersonName(words.join(""))] : undefined;
@@ -97,8 +109,7 @@ export function authorNames(line: string): string[] | undefined {
     if (!found) return undefined;
     names.push(...found);
   }
-  // A lone name gets its family and given name guessed from its length, as it always has.
-  return names.length === 1 ? [splitPersonName(names[0])] : names;
+  return names;
 }
 
 /** Whether the line is a line of author names, with or without affiliation marks. */

@@ -52,6 +52,8 @@ describe("DOI", () => {
     ["in the running foot of page 2", ["題名", "本文\ndoi: 10.1234/own.2"], "10.1234/own.2"],
     ["in a reference at the foot of page 2", ["題名", "本文\n[3] 山田 10.9999/cited.3"], undefined],
     ["on the last page", ["表紙", "本文", "本文", "DOI: 10.5555/last.page"], undefined],
+    ["in page 1's body text after the abstract", [["題名", "山田 太郎", "要旨", "本文は 10.9999/cited.4 を引く。", ...Array(6).fill("本文の行。")].join("\n")], undefined],
+    ["in page 1's foot under the body", [["題名", "要旨", ...Array(6).fill("本文の行。"), "DOI: 10.1234/own.5"].join("\n")], "10.1234/own.5"],
   ])("a DOI %s", (_, pages, doi) => {
     expect(extractCandidates(joinPages(pages), "pdf").doi?.[0].value).toBe(doi);
   });
@@ -170,6 +172,8 @@ describe("year fallback", () => {
     ["題名\n山田 太郎\n2015 年 3 月 2 日", "2015"],
     ["題名\n2025 年度 卒業論文", "2025"],
     ["受付日 2016 年 3 月 4 日\n2015 年 11 月 20 日 発表", "2015"],
+    ["Title\nTaro Yamada\nMarch 2021", "2021"],
+    ["Title\nReceived September 3, 2019\nPublished: Oct. 1, 2020", "2020"],
   ])("%s gives %s", (text, year) => {
     expect(extractCandidates(text, "pdf").year).toEqual([{ value: year, source: "pdf", confidence: "medium", evidence: year }]);
   });
@@ -214,6 +218,9 @@ describe("page ranges", () => {
 
   it("infers the range from the page numbers printed on every page", () => {
     expect(values(extractCandidates(joinPages(["12\n本文", "13", "本文\n14"]), "pdf")).pages).toEqual(["12–14/medium"]);
+    // Numbers in the middle of a page are a table's or a list's, not page numbers.
+    const middle = (n: number) => [...Array(5).fill("本文の行"), String(n), ...Array(5).fill("本文の行")].join("\n");
+    expect(extractCandidates(joinPages([middle(12), middle(13), middle(14)]), "pdf").pages).toBeUndefined();
     expect(extractCandidates(joinPages(["12", "13", "本文"]), "pdf").pages).toBeUndefined();
     expect(extractCandidates("12", "pdf").pages).toBeUndefined();
   });

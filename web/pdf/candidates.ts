@@ -1,5 +1,6 @@
 import { addFieldCandidate } from "../store/reference";
 import type { CandidateConfidence, CandidateField, CandidateMap, CandidateSource, FieldCandidate } from "../store/types";
+import { formFieldValues } from "./formFields";
 import { cleanJournalName } from "./journalName";
 import { collapseWhiteSpace } from "./lineRules";
 import {
@@ -9,9 +10,12 @@ import {
   ISSUE_YEAR,
   LATIN_HEADER,
   VOLUME_ISSUE_BRACKETED_YEAR,
+  VOLUME_ISSUE_PAGES_YEAR,
   VOLUME_ISSUE_YEAR,
 } from "./numberingPatterns";
+import type { PageLayout } from "./pageLayout";
 import { splitPages } from "./pageText";
+import { reportNumbering } from "./reportHeader";
 import { pickTitleAndAuthor } from "./titleAndAuthor";
 import { isVenueLine } from "./venueLine";
 
@@ -42,7 +46,8 @@ const YEAR_AFTER_LABEL = /(?:発行|出版年|Published|Publication)\s*[：:]?\s
 const YEAR_LINE = /^(?:19|20)\d{2}$/;
 const YEAR_LINE_SEARCH = 12;
 const LATIN_VOLUME = /(?:Vol\.?)\s*(\d+)(?:\s*(?:No\.?)\s*(\d+))?/i;
-const RANGE_AFTER_LABEL = /(?:pp?\.?\s*|頁\s*)\[?(\d+)\]?\s*[-–—―−‒]\s*\[?(\d+)\]?/i;
+// "p" opens a word of its own: "Group 3-5" prints no pages.
+const RANGE_AFTER_LABEL = /(?:(?<![A-Za-z])pp?\.?\s*|頁\s*)\[?(\d+)\]?\s*[-–—―−‒]\s*\[?(\d+)\]?/i;
 // A number starts after "[" or a non-digit: a start inside a run of digits never gives the first
 // match, and trying every one of them made the search quadratic on long runs of digits.
 const RANGE_BEFORE_LABEL = /(?:\[|(?<![\d[]))(\d+)\]?\s*[-–—―−‒]\s*\[?(\d+)\]?\s*(?:頁|pages?)/i;
@@ -54,9 +59,18 @@ const RUNNING_HEAD = /(?:^|\n)[^\S\n]*(\d{1,4})\s*[（(]\s*[『「]/;
 const EN_DASH = "–";
 const REFERENCE_HEADING = /^(?:\d{1,2}\s*[.．]?\s*)?(?:参\s*考\s*文\s*献|引\s*用\s*文\s*献|文\s*献|References|Bibliography)$/i;
 const DOI_LINE = /^(?:doi|https?:\/\/(?:dx\.)?doi\.org)/i;
-const DATE_YEAR = /((?:19|20)\d{2})\s*年\s*\d{1,2}\s*月|((?:19|20)\d{2})\s*年度/;
+const DATE_YEAR =
+  /((?:19|20)\d{2})\s*年\s*\d{1,2}\s*月|((?:19|20)\d{2})\s*年度|\b(?:Jan(?:uary)?|Feb(?:ruary)?|Mar(?:ch)?|Apr(?:il)?|May|June?|July?|Aug(?:ust)?|Sep(?:t(?:ember)?)?|Oct(?:ober)?|Nov(?:ember)?|Dec(?:ember)?)\.?\s+(?:\d{1,2},?\s+)?((?:19|20)\d{2})\b/;
 const RECEIPT_DATE = /受付|受理|採録|Received|Revised|Accepted/i;
 const VENUE_SEARCH_LINES = 5;
+// Where a page prints its own fields: the head and foot of the first pages, and page 1's front
+// matter above the abstract or the first section. Body text and references cite other works.
+const HEAD_OR_FOOT_LINES = 4;
+const FRONT_MATTER_LINES = 30;
+const FRONT_MATTER_END =
+  /^(?:要\s*旨|抄\s*録|Abstract|概\s*要(?=\s|[：:]|$)|(?:\d{1,2}\s*[.．]?\s*)?(?:はじめに|序\s*論|序\s*章|緒\s*言|まえがき|Introduction)(?=\s|$)|参\s*考\s*文\s*献|引\s*用\s*文\s*献|References|Bibliography)/i;
+// A venue's name is short and no sentence: no full stop, no reading comma, not a word's tail.
+const NOT_A_VENUE_NAME = /[。、！？]|^[a-z]|^.{41,}$|^[[［(（]?\d{1,3}[\]］)）.]/;
 
 interface Confidences {
   base: CandidateConfidence;
@@ -82,6 +96,15 @@ const NUMBERING_PATTERNS: Array<{
       add("volume", m[2], "strong");
       add("issue", m[3], "strong");
       add("year", m[4], "strong");
+    },
+  },
+  {
+    pattern: VOLUME_ISSUE_PAGES_YEAR,
+    propose: (m, add) => {
+      add("volume", m[2], "strong");
+      add("issue", m[3], "strong");
+      add("pages", `${m[4]}${EN_DASH}${m[5]}`, "strong");
+      add("year", m[6], "strong");
     },
   },
   {
@@ -125,7 +148,7 @@ const NUMBERING_PATTERNS: Array<{
 function proposeNumbering(map: CandidateMap, head: string, source: CandidateSource, levels: Confidences): void {
   for (const { pattern, propose } of NUMBERING_PATTERNS) {
     const m = pattern.exec(head);
-    if (!m) continue;
+    if (!m || NOT_A_VENUE_NAME.test(cleanJournalName(m[1]))) continue;
     const add = (field: CandidateField, value: string, level: keyof Confidences) =>
       addCandidate(map, field, value, source, levels[level], undefined, m[0]);
     add("journal", cleanJournalName(m[1]), "strong");
@@ -139,27 +162,44 @@ function proposeNumbering(map: CandidateMap, head: string, source: CandidateSour
 }
 
 /**
- * Where the paper's own DOI stands: page 1 up to a reference-list heading, and DOI lines at the
- * head or foot of pages 2 and 3. A DOI further on belongs to a cited work.
+ * Where the paper's own DOI stands: page 1's front matter and foot, and DOI lines at the head or
+ * foot of pages 2 and 3. A DOI further on belongs to a cited work.
  */
-function ownDoiText(pages: string[]): string {
-  const page1 = pageLines(pages[0] ?? "");
-  const referencesAt = page1.findIndex((line) => REFERENCE_HEADING.test(line));
+function ownDoiText(pages: string[], page1Fields: string[]): string {
   const running = pages.slice(1, 3).flatMap((page) => {
     const lines = pageLines(page);
     return [lines[0] ?? "", lines[lines.length - 1] ?? ""].filter((line) => DOI_LINE.test(line));
   });
-  return [...(referencesAt >= 0 ? page1.slice(0, referencesAt) : page1), ...running].join("\n");
+  return [...page1Fields, ...running].join("\n");
 }
 
-/** A Western year in a printed date (2015 年 3 月 2 日) or an academic year (2025 年度), not a date of receipt. */
+/** A Western year in a printed date (2015 年 3 月 2 日, March 2021) or an academic year (2025 年度), not a date of receipt. */
 function yearOfDate(lines: string[]): string | undefined {
   for (const line of lines) {
     if (RECEIPT_DATE.test(line)) continue;
     const m = DATE_YEAR.exec(line);
-    if (m) return m[1] ?? m[2];
+    if (m) return m[1] ?? m[2] ?? m[3];
   }
   return undefined;
+}
+
+/** The lines where the first pages print their own fields: page 1's front matter, and the head and foot of pages 1 to 3. */
+function fieldLines(pages: string[]): { page1: string[]; head: string[] } {
+  // A page's foot after a reference heading is the reference list's.
+  const lines = pages.slice(0, 3).map((page) => {
+    const all = pageLines(page);
+    const referencesAt = all.findIndex((line) => REFERENCE_HEADING.test(line));
+    return referencesAt >= 0 ? all.slice(0, referencesAt) : all;
+  });
+  const page1 = lines[0] ?? [];
+  const endAt = page1.findIndex((line, i) => i > 0 && FRONT_MATTER_END.test(line));
+  const front = page1.slice(0, Math.min(endAt > 0 ? endAt : page1.length, FRONT_MATTER_LINES));
+  const feet = lines.map((page, i) => {
+    const edges = [...(i === 0 ? [] : page.slice(0, HEAD_OR_FOOT_LINES)), ...page.slice(-HEAD_OR_FOOT_LINES)];
+    return [...new Set(edges)].filter((line) => i !== 0 || !front.includes(line));
+  });
+  const page1Fields = [...front, ...(feet[0] ?? [])];
+  return { page1: page1Fields, head: [...page1Fields, ...feet.slice(1).flat()] };
 }
 
 function pageLines(page: string): string[] {
@@ -169,10 +209,12 @@ function pageLines(page: string): string[] {
     .filter((line) => line !== "");
 }
 
-/** The page numbers a page prints: lone numbers and running feet such as 45（3）. */
+/** The page numbers a page prints at its head or foot: lone numbers and running feet such as 45（3）. */
 function printedNumbers(page: string): Set<number> {
   const numbers = new Set<number>();
-  for (const raw of page.split(/\r?\n/)) {
+  const lines = page.split(/\r?\n/).filter((line) => line.trim() !== "");
+  const edges = lines.length > 2 * HEAD_OR_FOOT_LINES ? [...lines.slice(0, HEAD_OR_FOOT_LINES), ...lines.slice(-HEAD_OR_FOOT_LINES)] : lines;
+  for (const raw of edges) {
     const line = raw.trim();
     if (LONE_PAGE_NUMBER.test(line)) numbers.add(Number(line));
     const pair = NUMBER_WITH_BRACKETED.exec(raw);
@@ -205,50 +247,65 @@ function withUnifiedIdeographs(text: string): string {
 
 /**
  * Proposed field values for the text of a PDF, read from its text layer ("pdf") or by OCR ("ocr").
- * The text layer also gives the type size of each of page 1's lines, where known.
+ * The text layer also gives page 1's layout, line for line, where known.
  */
-export function extractCandidates(text: string, source: CandidateSource, page1TypeSizes?: number[]): CandidateMap {
+export function extractCandidates(text: string, source: CandidateSource, page1Layout?: PageLayout): CandidateMap {
   const map: CandidateMap = {};
   const levels: Confidences = source === "pdf" ? { base: "medium", strong: "high" } : { base: "low", strong: "low" };
   const pages = splitPages(withUnifiedIdeographs(text));
   const page1 = pages[0] ?? "";
-  const head = pages.slice(0, 3).join("\n");
   const page1Lines = pageLines(page1);
+  const fields = fieldLines(pages);
+  const head = fields.head.join("\n");
+  const page1Fields = fields.page1.join("\n");
 
-  const doi = DOI.exec(ownDoiText(pages));
+  // The layout belongs to the lines only when the text is the text layer's own, line for line.
+  const laid = page1Layout?.lines.length === page1Lines.length ? page1Layout : undefined;
+  // A form's labelled values (a repository's cover sheet, a summary sheet) say what each field is.
+  for (const [field, value, found] of formFieldValues(laid ? laid.lines.map((line) => line.cells) : page1Lines.map((line) => [line]))) {
+    addCandidate(map, field, value, source, levels.strong, 1, found);
+  }
+
+  const doi = DOI.exec(ownDoiText(pages, fields.page1));
   if (doi) {
     const value = doi[0].replace(/[.,。]$/, "");
     addCandidate(map, "doi", value, source, levels.base, undefined, value);
   }
 
   proposeNumbering(map, head, source, levels);
+  const report = map.volume || map.issue ? undefined : reportNumbering(fields.head);
+  if (report) {
+    for (const field of ["journal", "volume", "issue", "year"] as const) {
+      const value = report[field];
+      if (value !== undefined) addCandidate(map, field, value, source, levels.strong, undefined, report.found);
+    }
+  }
   if (!map.journal) {
     const venue = page1Lines.slice(0, VENUE_SEARCH_LINES).find(isVenueLine);
     if (venue !== undefined) addCandidate(map, "journal", cleanJournalName(venue), source, levels.base, 1, venue);
   }
 
   if (!map.year) {
-    const labelled = YEAR_AFTER_LABEL.exec(page1)?.[1];
+    const labelled = YEAR_AFTER_LABEL.exec(page1Fields)?.[1];
     const year =
-      labelled ?? page1Lines.slice(0, YEAR_LINE_SEARCH).find((line) => YEAR_LINE.test(line)) ?? yearOfDate(page1Lines);
+      labelled ?? page1Lines.slice(0, YEAR_LINE_SEARCH).find((line) => YEAR_LINE.test(line)) ?? yearOfDate(fields.page1);
     if (year !== undefined) addCandidate(map, "year", year, source, levels.base, undefined, year);
   }
 
-  const latin = LATIN_VOLUME.exec(page1);
+  const latin = report ? null : LATIN_VOLUME.exec(page1Fields);
   if (latin) {
     addCandidate(map, "volume", latin[1], source, levels.base);
     if (latin[2] !== undefined) addCandidate(map, "issue", latin[2], source, levels.base);
   }
 
-  const range = RANGE_AFTER_LABEL.exec(page1) ?? RANGE_BEFORE_LABEL.exec(page1);
+  const range = RANGE_AFTER_LABEL.exec(page1Fields) ?? RANGE_BEFORE_LABEL.exec(page1Fields);
   if (range) addCandidate(map, "pages", `${range[1]}${EN_DASH}${range[2]}`, source, levels.base);
 
-  // The sizes belong to the lines only when the text is the text layer's own, line for line.
-  const sizes = page1TypeSizes?.length === page1Lines.length ? page1TypeSizes : undefined;
-  const kept = page1Lines.flatMap((line, i) => (COVER_MARKS.test(line) ? [] : [{ line, size: sizes?.[i] }]));
-  const picked = pickTitleAndAuthor(
+  const kept = page1Lines.flatMap((line, i) => (COVER_MARKS.test(line) ? [] : [{ line, laid: laid?.lines[i] }]));
+  // A cover sheet's labelled title is the paper's; its largest type names the repository.
+  const picked = map.title ? undefined : pickTitleAndAuthor(
     kept.map(({ line }) => line),
-    sizes && kept.map(({ size }) => size ?? 0),
+    laid && { ...laid, lines: kept.map(({ laid: line }) => line!) },
   );
   if (picked) {
     addCandidate(map, "title", picked.title.value, source, levels.base, 1, picked.title.found);
@@ -258,7 +315,7 @@ export function extractCandidates(text: string, source: CandidateSource, page1Ty
   if (source === "pdf" && pages.length > 1) {
     const inferred = inferRangeFromPageNumbers(pages);
     if (inferred) addCandidate(map, "pages", inferred, source, levels.base);
-    const runningHead = RUNNING_HEAD.exec(page1);
+    const runningHead = RUNNING_HEAD.exec(page1Fields);
     if (runningHead) {
       const first = Number(runningHead[1]);
       const evidence = `先頭ページ ${first} とPDF全${pages.length}ページから算出`;

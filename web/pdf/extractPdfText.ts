@@ -1,4 +1,5 @@
 import { MAX_DOCUMENT_TEXT_LENGTH, readPageTextItems } from "./pageTextItems";
+import { pageLayoutOf, type PageLayout } from "./pageLayout";
 import { openPdf } from "./pdfDocument";
 import { readTextLayer, textContentToSizedLines, type PdfTextResult } from "./textLayer";
 
@@ -7,17 +8,17 @@ export async function extractPdfText(file: Blob, ocrThreshold: number): Promise<
   const document = await openPdf(file);
   try {
     const pageTexts: string[] = [];
-    let page1TypeSizes: number[] = [];
+    let page1Layout: PageLayout | undefined;
     let remaining = MAX_DOCUMENT_TEXT_LENGTH;
     for (let number = 1; number <= document.numPages; number++) {
       const page = await document.getPage(number);
       const { items, length } = await readPageTextItems(page, remaining);
       remaining -= length;
       const lines = textContentToSizedLines({ items });
-      if (number === 1) page1TypeSizes = lines.map((line) => line.size);
+      if (number === 1) page1Layout = pageLayoutOf(lines, page.view);
       pageTexts.push(lines.map((line) => line.text).join("\n"));
     }
-    return readTextLayer(pageTexts, ocrThreshold, page1TypeSizes);
+    return readTextLayer(pageTexts, ocrThreshold, page1Layout);
   } finally {
     await document.loadingTask.destroy();
   }

@@ -87,3 +87,32 @@ describe("layout titles set on two lines", () => {
     expect(pickLayoutTitles(blocks, H).slice(0, 2)).toEqual(["地方の商店街の再生と住民組織の役割", "地方の商店街の再生と"]);
   });
 });
+
+describe("the first layout title is the title block", () => {
+  const body = (top: number, count = 8) => Array.from({ length: count }, (_, i) => line("本文の一行がここに続いて段落の終わりまで書かれている", top + i * 36, 24));
+  // Each row: the recognised lines and the first title expected.
+  it.each<[string, OcrLine[], string]>([
+    [
+      "a running head in the page's top band, longer and higher on the page, is passed over",
+      [line("地域社会研究 第38号 2021年 研究論文の部 地方都市の商店街", 60, 26), line("商店街の再生と住民組織", 300, 52), line("山田 太郎", 380, 30), ...body(500)],
+      "商店街の再生と住民組織",
+    ],
+    [
+      "a title on three lines in one type, read as one",
+      [line("地方都市における商店街の", 260, 50), line("再生と住民組織の役割に", 322, 48), line("関する事例研究", 384, 52), line("山田 太郎", 470, 30), ...body(560)],
+      "地方都市における商店街の再生と住民組織の役割に関する事例研究",
+    ],
+    [
+      "a wrapped English title keeps a space between its lines",
+      [line("Generation and Evaluation of", 260, 50), line("Editable Graphical Abstracts", 322, 50), line("Taro Yamada", 420, 30), ...body(520)],
+      "Generation and Evaluation of Editable Graphical Abstracts",
+    ],
+    [
+      "a lecture number and a paper kind above the title are no part of it",
+      [line("2B05", 200, 40), line("研究ノート", 250, 34), line("地域資料の保存と公開", 300, 52), ...body(420)],
+      "地域資料の保存と公開",
+    ],
+  ])("%s", (_, lines, title) => {
+    expect(pickLayoutTitles(page(...lines), H)[0]).toBe(title);
+  });
+});

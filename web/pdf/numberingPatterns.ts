@@ -33,6 +33,11 @@ export const VOLUME_ISSUE_BRACKETED_YEAR = numbering(
   NAME,
   String.raw`\s*第\s*(\d+)\s*巻\s*(?:第\s*)?(\d+)\s*号\s*[（(]\s*((?:19|20)\d{2})\s*[）)]`,
 );
+/** 論文集 第80巻 第707号, 1-10, 2015年1月: journal, volume, issue, first and last page, year. */
+export const VOLUME_ISSUE_PAGES_YEAR = numbering(
+  NAME,
+  String.raw`\s*第\s*(\d+)\s*巻\s*(?:第\s*)?(\d+)\s*号\s*[,，、]?\s*(?:pp?\.?\s*)?(\d{1,5})\s*[-–—―−‒]\s*(\d{1,5})\s*[,，、]?\s*((?:19|20)\d{2})`,
+);
 /**
  * 論文誌 Vol.59 No.1 1–10 (Jan. 2018): journal, volume, number, and where printed the first and
  * last page and the year in brackets (after an optional month).

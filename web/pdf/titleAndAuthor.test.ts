@@ -1,5 +1,17 @@
 import { describe, expect, it } from "vitest";
+import type { PageLayout } from "./pageLayout";
 import { pickTitleAndAuthor, scoreTitleLine } from "./titleAndAuthor";
+
+/** A page of lines set one under another from 100 pt down, each [text, type size], at the left margin. */
+function stacked(rows: Array<[string, number]>): PageLayout {
+  let top = 100;
+  const lines = rows.map(([text, size]) => {
+    const line = { text, size, top, bottom: top + size, left: 70, right: 70 + size * text.length, cells: [text] };
+    top += size * 1.5;
+    return line;
+  });
+  return { width: 595, height: 842, lines };
+}
 
 const kanji45 = "漢".repeat(45);
 
@@ -163,7 +175,7 @@ describe("title by type size where the text layer gives it", () => {
     ],
   ])("%s", (_, sized, withSizes, textAlone) => {
     const lines = sized.map(([text]) => text);
-    expect(pickTitleAndAuthor(lines, sized.map(([, size]) => size))?.title.value).toBe(withSizes);
+    expect(pickTitleAndAuthor(lines, stacked(sized))?.title.value).toBe(withSizes);
     expect(pickTitleAndAuthor(lines)?.title.value).toBe(textAlone);
   });
 });

@@ -1,42 +1,34 @@
-import { formatAuthorLine, isAuthorLine } from "./authorLine";
+import { isAuthorLine } from "./authorLine";
+import { authorBlock, type FoundText } from "./authorBlock";
+import {
+  ABSTRACT_HEADING,
+  AFFILIATION,
+  DATE,
+  ENDS_WITH_SENTENCE_END,
+  FORM_LABEL,
+  LATIN_ONLY,
+  SECTION_WORD_ALONE,
+  STARTS_WITH_DASH,
+  TITLE_SECTION_WORD,
+  isLabelLine,
+  withoutLeadingLabel,
+} from "./lineKinds";
 import { COMMA, KANA_KANJI, SENTENCE_END, cleanTitle, isVolumeYearPageLine } from "./lineRules";
+import type { PageLayout } from "./pageLayout";
+import { bodySize, joinTitleLines, standsUnder, titleBlock, titleCellsOf } from "./titleBlock";
 import { isVenueLine } from "./venueLine";
-
-export interface FoundText {
-  /** The value to propose. */
-  value: string;
-  /** The text as it stood on the page. */
-  found: string;
-}
 
 export interface TitleAndAuthor {
   title: FoundText;
   author?: FoundText;
 }
 
-const ABSTRACT_HEADING = /^(?:要\s*旨|抄\s*録|Abstract|(?:概\s*要|あらまし)(?=\s|[：:]|$))\s*[：:]?/i;
 const WINDOW_WITHOUT_HEADING = 25;
-// A section word labels the paper's kind when it stands alone or before a space, colon or bracket
-// (研究ノート 地域福祉); at the head of a longer word it is part of the title (論文タイトル).
-const SECTION_WORD_ALONE = String.raw`(?:特\s*集|論\s*文|研究ノート|原著|総説|資料)(?=\s|$|[：:（(【［\[])`;
-const TITLE_SECTION_WORD = new RegExp(String.raw`^(?:${SECTION_WORD_ALONE}|目\s*次|はじめに|キーワード\s*[：:]|key\s*words?\s*[：:])`, "i");
 const NOT_IN_TITLE =
   /社会福祉学|journal|society|\bdoi\b|https?:|copyright|ISSN|受付|受理|大学|研究科|E.?mail|ibid|note#|第\s*\d+\s*(?:巻|号|集)|(?:19|20)\d{2}\s*年|\d\s*年度|p\.?\s*\d+/i;
-// Form labels of theses and reports: the line names a supervisor, a student number or a date.
-const FORM_LABEL = /^(?:指導教員|指導教官|主査|副査|所属|氏\s*名|著\s*者|学籍番号|学生番号|連絡先|提出日|提出先|発表日|Supervisor|Advisor|Contact)/i;
-// An affiliation line has a word ending in an institution's name (東京大学 文学部, 山崎研究室所属).
-const AFFILIATION =
-  /(?:大学|学部|研究科|学科|学群|専攻|研究所|研究室|大学院|センター|機構|所属)(?:\s|$)|株式会社|Universit|Institute|Department|Laborator/i;
-const DATE = /\d\s*月\s*\S{1,2}\s*日|(?:19|20)\d{2}\s*年度/;
 const LABEL_WITH_COLON = /^(?:キーワード|key\s*words?|要旨|抄録|概要|abstract)\s*[：:]/i;
-const STARTS_WITH_DASH = /^[―—–－-]/;
 const BRACKETED_LINE = /^[（(][^（）()]*[）)]$/;
-const ENDS_WITH_SENTENCE_END = /[。．.!?！？]$/;
 const ENDS_WITH_COLON = /[：:]$/;
-const LATIN_ONLY = /^[^ぁ-んァ-ヶ一-龠]*[A-Za-z]{2}[^ぁ-んァ-ヶ一-龠]*$/;
-const ASCII_WORD_END = /[A-Za-z0-9]$/;
-const ASCII_WORD_START = /^[A-Za-z0-9]/;
-const AUTHOR_SEARCH_LINES = 6;
 const MAX_TITLE_LINES = 3;
 
 // A number that opens a section or caption; a number counting something (2 年, 3 つ) opens a phrase.
@@ -61,6 +53,7 @@ function isTitleCandidate(line: string): boolean {
     !ABSTRACT_HEADING.test(line) &&
     !FORM_LABEL.test(line) &&
     !isVenueLine(line) &&
+    !isLabelLine(line) &&
     !isAuthorLine(line)
   );
 }
@@ -140,12 +133,6 @@ function joinsAsSubtitle(title: string, next: string | undefined): next is strin
   );
 }
 
-/** Joins lines of one title: Latin words keep a space between them, Japanese text none. */
-function joinTitleLines(lines: string[]): string {
-  return lines.reduce((joined, line) =>
-    ASCII_WORD_END.test(joined) && ASCII_WORD_START.test(line) && LATIN_ONLY.test(line) ? `${joined} ${line}` : joined + line,
-  );
-}
 
 /** The lines of the title that starts at the position: the line and the lines that continue it. */
 function titleLinesAt(considered: string[], position: number, types: TypeSizes | undefined): string[] {
@@ -157,15 +144,10 @@ function titleLinesAt(considered: string[], position: number, types: TypeSizes |
   return lines;
 }
 
-/**
- * The title (with a subtitle joined) and the author line below it, from page 1's lines; with the
- * lines' type sizes when the text layer gave them.
- */
-export function pickTitleAndAuthor(lines: string[], typeSizes?: number[]): TitleAndAuthor | undefined {
-  const headingAt = lines.findIndex((line) => ABSTRACT_HEADING.test(line));
-  const considered = headingAt > 0 ? lines.slice(0, headingAt) : lines.slice(0, WINDOW_WITHOUT_HEADING);
+/** The title lines the scores choose, from the lines' text (and type sizes where known). */
+function scoredTitle(considered: string[], typeSizes: number[] | undefined): { position: number; titleLines: string[] } | undefined {
   const candidates = considered.flatMap((line, position) => (isTitleCandidate(line) ? [position] : []));
-  const types = typeSizes?.length === lines.length ? new TypeSizes(typeSizes, candidates) : undefined;
+  const types = typeSizes ? new TypeSizes(typeSizes, candidates) : undefined;
   const scoreAt = (line: string, position: number) =>
     scoreTitleLine(line, position) + (types?.isLargest(position) ? LARGEST_TYPE_BONUS : 0);
 
@@ -176,16 +158,38 @@ export function pickTitleAndAuthor(lines: string[], typeSizes?: number[]): Title
     const score = Math.max(...titleLines.map((titleLine, i) => scoreAt(titleLine, position + i)));
     if (!best || score > best.score) best = { position, titleLines, score };
   }
+  return best;
+}
+
+/**
+ * The title (with a subtitle joined) and the author lines below it, from page 1's lines; by the
+ * page's layout when the text layer gave it, line for line, and else by the lines' text.
+ */
+export function pickTitleAndAuthor(lines: string[], layout?: PageLayout): TitleAndAuthor | undefined {
+  const headingAt = lines.findIndex((line) => ABSTRACT_HEADING.test(line));
+  const considered = headingAt > 0 ? lines.slice(0, headingAt) : lines.slice(0, WINDOW_WITHOUT_HEADING);
+  const laid = layout?.lines.length === lines.length ? layout : undefined;
+  const block = laid && titleBlock(laid.lines, laid, considered.length);
+  const blockLines = block && laid.lines.slice(block.first, block.last + 1).map(titleCellsOf);
+  const best = blockLines
+    ? { position: block.first, titleLines: blockLines.map(({ title }) => title) }
+    : scoredTitle(considered, laid?.lines.map((line) => line.size));
   if (!best) return undefined;
 
-  const titleLines = [...best.titleLines];
-  const next = considered[best.position + titleLines.length];
-  if (joinsAsSubtitle(titleLines[titleLines.length - 1], next)) titleLines.push(next);
+  const titleLines = best.titleLines.map((line, i) => (i === 0 ? withoutLeadingLabel(line) : line));
+  const nextAt = best.position + titleLines.length;
+  const next = considered[nextAt];
+  const under = !laid || (next !== undefined && standsUnder(laid.lines[nextAt - 1], laid.lines[nextAt], bodySize(laid.lines)));
+  if (under && joinsAsSubtitle(titleLines[titleLines.length - 1], next)) titleLines.push(next);
   const found = joinTitleLines(titleLines);
   const lastTitleLine = best.position + titleLines.length - 1;
 
   const result: TitleAndAuthor = { title: { value: cleanTitle(found), found } };
-  const authorLine = lines.slice(lastTitleLine + 1, lastTitleLine + 1 + AUTHOR_SEARCH_LINES).find(isAuthorLine);
-  if (authorLine !== undefined) result.author = { value: formatAuthorLine(authorLine), found: authorLine };
+  // Names set beside the title on its own line come before any below it.
+  const beside = blockLines?.flatMap(({ rest }) => rest) ?? [];
+  const author =
+    (beside.length > 0 ? authorBlock([beside.join(" ")], 0, [beside]) : undefined) ??
+    authorBlock(lines, lastTitleLine + 1, laid?.lines.map((line) => line.cells));
+  if (author) result.author = author;
   return result;
 }

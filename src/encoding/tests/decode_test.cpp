@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "decode.h"
+#include "testing/shared_testdata.h"
 
 namespace sorvane::encoding {
 namespace {
@@ -15,7 +16,7 @@ struct Case {
 };
 
 void expect_decodes(const std::vector<Case>& cases) {
-  for (const auto& c : cases) EXPECT_EQ(decode(c.bytes, c.label), c.text) << c.label << ": " << testing::PrintToString(c.bytes);
+  for (const auto& c : cases) EXPECT_EQ(decode(c.bytes, c.label), c.text) << c.label << ": " << ::testing::PrintToString(c.bytes);
 }
 
 TEST(Decode, ByteOrderMarkOverridesLabelAndIsRemoved) {
@@ -88,7 +89,8 @@ TEST(Decode, ReplacementEncodingGivesOneReplacementCharacter) {
 
 // Every encoding must at least carry ASCII through, which also shows that each ICU converter opens.
 TEST(Decode, EveryEncodingDecodesAscii) {
-  std::ifstream in(std::string(SORVANE_TESTDATA_DIR) + "/whatwg-encoding/encodings.json");
+  SORVANE_SKIP_WITHOUT_SHARED_TESTDATA("whatwg-encoding");
+  std::ifstream in(sorvane::testing::shared_testdata("whatwg-encoding") / "encodings.json");
   for (const auto& group : nlohmann::json::parse(in)) {
     for (const auto& encoding : group["encodings"]) {
       const std::string name = encoding["name"];

@@ -5,12 +5,13 @@
 #include <sstream>
 
 #include "decode.h"
+#include "testing/shared_testdata.h"
 
 namespace sorvane::encoding {
 namespace {
 
 std::map<unsigned, char32_t> read_index(const std::string& file) {
-  std::ifstream in(std::string(SORVANE_TESTDATA_DIR) + "/whatwg-encoding/" + file);
+  std::ifstream in(sorvane::testing::shared_testdata("whatwg-encoding") / file);
   std::map<unsigned, char32_t> index;
   std::string line;
   while (std::getline(in, line)) {
@@ -45,6 +46,7 @@ std::string bytes_of(std::initializer_list<unsigned> values) {
 // Each index entry, written as the bytes that point at it, must decode to its code point in
 // every encoding that uses the index: this pins the generated tables and the pointer arithmetic.
 TEST(IndexRoundTrip, EveryJis0208EntryDecodesInAllThreeEncodings) {
+  SORVANE_SKIP_WITHOUT_SHARED_TESTDATA("whatwg-encoding");
   const auto index = read_index("index-jis0208.txt");
   ASSERT_GT(index.size(), 7000u);
   for (const auto& [pointer, cp] : index) {
@@ -62,6 +64,7 @@ TEST(IndexRoundTrip, EveryJis0208EntryDecodesInAllThreeEncodings) {
 }
 
 TEST(IndexRoundTrip, EveryJis0212EntryDecodesInEucJp) {
+  SORVANE_SKIP_WITHOUT_SHARED_TESTDATA("whatwg-encoding");
   const auto index = read_index("index-jis0212.txt");
   ASSERT_GT(index.size(), 6000u);
   for (const auto& [pointer, cp] : index) {
@@ -71,6 +74,7 @@ TEST(IndexRoundTrip, EveryJis0212EntryDecodesInEucJp) {
 }
 
 TEST(IndexRoundTrip, EveryWindows1252EntryDecodes) {
+  SORVANE_SKIP_WITHOUT_SHARED_TESTDATA("whatwg-encoding");
   const auto index = read_index("index-windows-1252.txt");
   ASSERT_EQ(index.size(), 128u);
   for (const auto& [pointer, cp] : index) {

@@ -4,16 +4,18 @@
 #include <fstream>
 
 #include "decode.h"
+#include "testing/shared_testdata.h"
 
 namespace sorvane::encoding {
 namespace {
 
 nlohmann::json load_encodings() {
-  std::ifstream in(std::string(SORVANE_TESTDATA_DIR) + "/whatwg-encoding/encodings.json");
+  std::ifstream in(sorvane::testing::shared_testdata("whatwg-encoding") / "encodings.json");
   return nlohmann::json::parse(in);
 }
 
 TEST(ResolveLabel, EveryStandardLabelNamesItsEncoding) {
+  SORVANE_SKIP_WITHOUT_SHARED_TESTDATA("whatwg-encoding");
   std::size_t labels = 0;
   for (const auto& group : load_encodings()) {
     for (const auto& encoding : group["encodings"]) {

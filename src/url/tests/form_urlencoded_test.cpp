@@ -35,6 +35,7 @@ TEST(PercentDecode, DecodesValidTriplesOnly) {
 
 // The UTF-8 columns of the shared percent-encoding cases, through a query and a fragment.
 TEST(PercentEncoding, SharedUtf8CasesPass) {
+  SORVANE_SKIP_WITHOUT_SHARED_TESTDATA("wpt-url");
   for (const auto& test : testing::load_wpt_json("percent-encoding.json")) {
     if (!test.is_object()) continue;
     const std::string input = test["input"];

@@ -57,11 +57,13 @@ std::vector<std::string> failing_host_cases(const char* file) {
 }
 
 TEST(HostParsing, ToAsciiTestDataPasses) {
+  SORVANE_SKIP_WITHOUT_SHARED_TESTDATA("wpt-url");
   const auto failures = failing_host_cases("toascii.json");
   EXPECT_TRUE(failures.empty()) << joined(failures);
 }
 
 TEST(HostParsing, IdnaConformanceDataPasses) {
+  SORVANE_SKIP_WITHOUT_SHARED_TESTDATA("wpt-url");
   const auto failures = failing_host_cases("IdnaTestV2.json");
   EXPECT_TRUE(failures.empty()) << joined(failures);
 }

@@ -78,11 +78,13 @@ std::vector<std::string> failing_cases(bool special) {
 }
 
 TEST(UrlStandardTestData, SpecialSchemeCasesAllPass) {
+  SORVANE_SKIP_WITHOUT_SHARED_TESTDATA("wpt-url");
   const auto failures = failing_cases(true);
   EXPECT_TRUE(failures.empty()) << joined(failures);
 }
 
 TEST(UrlStandardTestData, NonSpecialSchemeCasesAllPass) {
+  SORVANE_SKIP_WITHOUT_SHARED_TESTDATA("wpt-url");
   const auto failures = failing_cases(false);
   EXPECT_TRUE(failures.empty()) << joined(failures);
 }

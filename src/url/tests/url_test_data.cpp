@@ -41,7 +41,7 @@ std::string replace_lone_surrogates(const std::string& text) {
 }  // namespace
 
 nlohmann::json load_wpt_json(std::string_view file_name) {
-  const std::string path = std::string(SORVANE_TESTDATA_DIR) + "/wpt-url/" + std::string(file_name);
+  const std::string path = sorvane::testing::shared_testdata("wpt-url") / file_name;
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path);
   std::stringstream text;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/shared_testdata.h"
 #include "url.h"
 
 namespace sorvane::url::testing {

@@ -6,10 +6,11 @@ import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { firstPagesDir, loadTruthFolder, scoreFile } from "./firstPageTruth.mjs";
+import { NUMBERING_FIELDS, firstPagesDir, loadTruthFolder, scoreFile } from "./firstPageTruth.mjs";
 import { generatedFiles, missingPaths, repoRoot, startHarness } from "./harnessServer.mjs";
 import { encodedScans } from "../../fixtures/pdf/encodedScans.mjs";
 import { hostilePdfs } from "./hostilePdfs.mjs";
+import { humanitiesPdfs } from "./humanitiesPdfs.mjs";
 
 const fixtures = join(repoRoot, "tests/fixtures/pdf");
 let harness;
@@ -74,7 +75,8 @@ describe("text layer", () => {
       issue: "1・2（通号105・106合併号）",
       year: "2020",
       title: "介護者の孤立に関する質的研究",
-      authors: "林由 紀子",
+      // Printed with a space after the family name, which the name keeps.
+      authors: "林 由紀子",
       pages: "12–30",
     });
     assert.equal(value.candidates.year[0].confidence, "low");
@@ -140,9 +142,22 @@ describe("first pages as they are laid out", () => {
     });
   });
 
+  test("humanities layouts: bulletin, society journal, repository cover sheet, vertical writing give their printed fields", async () => {
+    const fixtures = await humanitiesPdfs();
+    for (const [name, { bytes }] of Object.entries(fixtures)) generatedFiles.set(name, bytes);
+    const { value } = await inPage("extractEach", Object.keys(fixtures).map((name) => `generated:${name}`));
+    Object.entries(fixtures).forEach(([name, { fields }], i) => {
+      assert.equal(value[i].error, undefined, name);
+      const proposed = firstValues(value[i].value.candidates);
+      assert.deepEqual(Object.fromEntries(Object.keys(fields).map((field) => [field, proposed[field]])), fields, name);
+      const unprinted = Object.keys(proposed).filter((field) => !(field in fields));
+      assert.deepEqual(unprinted, [], `${name}: fields that page 1 does not print`);
+    });
+  });
+
   const realFiles = loadTruthFolder(firstPagesDir);
   test(
-    "real first pages: titles and first authors as printed, no DOI or page range that page 1 does not print",
+    "real first pages: titles and first authors as printed, no field value that page 1 does not print",
     { skip: realFiles.length === 0 && `no PDFs with a truth.json in ${firstPagesDir}` },
     async () => {
       for (const [name, bytes] of realFiles) generatedFiles.set(name, bytes);
@@ -152,9 +167,9 @@ describe("first pages as they are laid out", () => {
         return { name: realFiles[i][0], ...scoreFile(outcome.value.candidates, realFiles[i][2]) };
       });
       const failing = (key) => scores.filter((score) => !score[key]).map((score) => `${score.name}: ${score.proposed.title} / ${score.proposed.authors}`);
-      assert.ok(scores.length - failing("titleExact").length >= 11, `titles not exact: ${failing("titleExact").join("; ")}`);
-      assert.ok(scores.length - failing("firstAuthor").length >= 10, `first authors wrong: ${failing("firstAuthor").join("; ")}`);
-      for (const field of ["doi", "pages"]) {
+      assert.ok(scores.length - failing("titleExact").length >= scores.length - 1, `titles not exact: ${failing("titleExact").join("; ")}`);
+      assert.ok(scores.length - failing("firstAuthor").length >= scores.length - 2, `first authors wrong: ${failing("firstAuthor").join("; ")}`);
+      for (const field of NUMBERING_FIELDS) {
         const unprinted = scores.filter((score) => score.fields[field] === "unprinted" || score.fields[field] === "wrong");
         assert.deepEqual(unprinted.map((score) => `${score.name} ${score.proposed[field]}`), [], field);
       }

@@ -9,7 +9,8 @@ import { launchBrowser, repoRoot, startServer } from "./harness.mjs";
 const args = process.argv.slice(2);
 const filter = args.find((arg) => !arg.startsWith("--")) ?? "";
 if (!args.includes("--no-build")) {
-  execFileSync("npx", ["vite", "build", "--logLevel", "error"], { cwd: repoRoot, stdio: "inherit" });
+  // Built by the Node that runs these tests, not whichever one PATH finds first.
+  execFileSync(process.execPath, [join(repoRoot, "node_modules/vite/bin/vite.js"), "build", "--logLevel", "error"], { cwd: repoRoot, stdio: "inherit" });
 }
 
 const here = dirname(fileURLToPath(import.meta.url));
