@@ -1,11 +1,16 @@
 #include "sqlite_connection.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <chrono>
 #include <thread>
 
 #include <sqlite3.h>
 
+#include "own_folder.h"
 #include "sha384.h"
 
 namespace sorvane::sql {
@@ -91,6 +96,18 @@ void register_functions(sqlite3* db) {
   }
 }
 
+// The database is its user's alone. SQLite gives its log and shared-memory files the permissions of
+// the database file, so a new database is made 0600 before SQLite opens it; the files of one made
+// by an earlier version under the user's umask are narrowed.
+void keep_to_owner(const std::filesystem::path& file) {
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, folders::kOwnFileMode);
+  if (fd >= 0) {
+    fchmod(fd, folders::kOwnFileMode);
+    close(fd);
+  }
+  for (const char* suffix : {"-wal", "-shm"}) chmod((file.string() + suffix).c_str(), folders::kOwnFileMode);
+}
+
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -117,6 +134,7 @@ bool Statement::step() {
 }
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
+  keep_to_owner(file);
   const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
