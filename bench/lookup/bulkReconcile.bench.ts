@@ -78,6 +78,7 @@ const context: AppContext = {
   setView: () => {},
   setSelectedId: () => {},
   showToast: (text) => toasts.push(text),
+  changesStored: () => Promise.resolve(),
   setBusy: () => {},
   setExternalHits: () => {},
   setOcrPrompt: () => {},

@@ -30,8 +30,8 @@ std::string printable(std::string_view name) {
 
 }  // namespace
 
-FolderAccess::FolderAccess(std::filesystem::path config_dir)
-    : config_dir_(std::move(config_dir)), folders_(load_folder_list(config_dir_)) {}
+FolderAccess::FolderAccess(std::filesystem::path config_dir, mode_t new_file_mode)
+    : config_dir_(std::move(config_dir)), new_file_mode_(new_file_mode), folders_(load_folder_list(config_dir_)) {}
 
 std::string FolderAccess::grant(const std::filesystem::path& chosen) {
   std::error_code error;
@@ -99,7 +99,7 @@ FolderAccess::WriteStart FolderAccess::begin_write(std::string_view id, std::str
   // An hour untouched: no live write pauses that long, not even the flush of a large archive.
   remove_stale_temporaries(dir_fd, std::string(name), std::chrono::hours(1));
   std::string error;
-  auto file = FileReplacement::reserve(dir_fd, std::string(name), error);
+  auto file = FileReplacement::reserve(dir_fd, std::string(name), new_file_mode_, error);
   close(dir_fd);
   if (!file) return {{}, error};
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -17,8 +19,9 @@ namespace sorvane::folders {
 // only files directly inside them. Safe to call from several threads.
 class FolderAccess {
  public:
-  // Keeps the list of chosen folders in config_dir (a small JSON file, replaced atomically).
-  explicit FolderAccess(std::filesystem::path config_dir);
+  // Keeps the list of chosen folders in config_dir (a small JSON file, replaced atomically). A file
+  // new in a chosen folder gets `new_file_mode`: the user's, not the program's own narrower one.
+  FolderAccess(std::filesystem::path config_dir, mode_t new_file_mode);
 
   // After the user chose `chosen` in the chooser: an opaque id for it, random and the same each time
   // that folder is chosen again. Throws std::runtime_error when it is no folder or the list cannot be saved.
@@ -57,6 +60,7 @@ class FolderAccess {
   std::shared_ptr<OpenWrite> open_write(std::string_view write_id) const;
 
   std::filesystem::path config_dir_;
+  mode_t new_file_mode_;
   mutable std::mutex mutex_;
   mutable FolderList folders_;  // what is known of the saved list: id → the folder's real path
   std::map<std::string, std::shared_ptr<OpenWrite>, std::less<>> writes_;  // guarded by mutex_

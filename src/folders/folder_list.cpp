@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "own_folder.h"
 #include "replace_file.h"
 
 namespace sorvane::folders {
@@ -41,12 +42,10 @@ void save_folder_list(const std::filesystem::path& config_dir, const FolderList&
   } catch (const json::exception&) {
     throw std::runtime_error("フォルダーの場所を記録できません（UTF-8ではない名前です）");
   }
-  std::error_code error;
-  std::filesystem::create_directories(config_dir, error);
-  if (error) throw std::runtime_error("設定フォルダーを作れませんでした: " + error.message());
+  make_own_folder(config_dir);
   const int dir_fd = open(config_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) throw std::runtime_error(std::string("設定フォルダーを開けませんでした: ") + std::strerror(errno));
-  const std::string failure = replace_file(dir_fd, kFolderListFile, text);
+  const std::string failure = replace_file(dir_fd, kFolderListFile, text, kOwnFileMode);
   close(dir_fd);
   if (!failure.empty()) throw std::runtime_error(failure);
 }

@@ -49,13 +49,13 @@ std::string random_hex_id() {
 }
 
 std::unique_ptr<FileReplacement> FileReplacement::prepare(int dir_fd, const std::string& name, bool create,
-                                                          std::string& error) {
+                                                          mode_t new_file_mode, std::string& error) {
   const auto fail = [&error](std::string text) {
     error = std::move(text);
     return nullptr;
   };
   struct stat existing {};
-  mode_t mode = 0644;
+  mode_t mode = new_file_mode;
   if (fstatat(dir_fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(existing.st_mode)) return fail("シンボリックリンクには書き込みません: " + name);
     if (!S_ISREG(existing.st_mode)) return fail("ファイルではないものがあるため書き込めません: " + name);
@@ -74,16 +74,19 @@ std::unique_ptr<FileReplacement> FileReplacement::prepare(int dir_fd, const std:
       ::close(own_dir);
       return nullptr;
     }
+    fchmod(fd, mode);  // the process's umask may be narrower than the mode asked for
   }
   return std::unique_ptr<FileReplacement>(new FileReplacement(own_dir, fd, name, std::move(temporary), mode));
 }
 
-std::unique_ptr<FileReplacement> FileReplacement::start(int dir_fd, const std::string& name, std::string& error) {
-  return prepare(dir_fd, name, true, error);
+std::unique_ptr<FileReplacement> FileReplacement::start(int dir_fd, const std::string& name, mode_t new_file_mode,
+                                                        std::string& error) {
+  return prepare(dir_fd, name, true, new_file_mode, error);
 }
 
-std::unique_ptr<FileReplacement> FileReplacement::reserve(int dir_fd, const std::string& name, std::string& error) {
-  return prepare(dir_fd, name, false, error);
+std::unique_ptr<FileReplacement> FileReplacement::reserve(int dir_fd, const std::string& name, mode_t new_file_mode,
+                                                          std::string& error) {
+  return prepare(dir_fd, name, false, new_file_mode, error);
 }
 
 FileReplacement::FileReplacement(int dir_fd, int fd, std::string name, std::string temporary, mode_t mode)
@@ -169,9 +172,9 @@ void remove_stale_temporaries(int dir_fd, const std::string& name, std::chrono::
   closedir(dir);
 }
 
-std::string replace_file(int dir_fd, const std::string& name, std::string_view bytes) {
+std::string replace_file(int dir_fd, const std::string& name, std::string_view bytes, mode_t new_file_mode) {
   std::string error;
-  const auto replacement = FileReplacement::start(dir_fd, name, error);
+  const auto replacement = FileReplacement::start(dir_fd, name, new_file_mode, error);
   if (!replacement) return error;
   error = replacement->append(bytes);
   return error.empty() ? replacement->commit() : error;

@@ -18,12 +18,15 @@ namespace sorvane::folders {
 class FileReplacement {
  public:
   // `dir_fd` is duplicated, so the caller keeps its own. The name must already be checked to be a
-  // plain file name. Sets `error` (and returns null) when the temporary file cannot be made.
-  static std::unique_ptr<FileReplacement> start(int dir_fd, const std::string& name, std::string& error);
+  // plain file name. A new file gets `new_file_mode` whatever the process's umask; a replaced one
+  // keeps its permissions. Sets `error` (and returns null) when the temporary file cannot be made.
+  static std::unique_ptr<FileReplacement> start(int dir_fd, const std::string& name, mode_t new_file_mode,
+                                                std::string& error);
 
   // The same, but the temporary file is only named, not made: a writer of another process makes
   // and fills it by that name (temporary_name()), and commit_written() puts it in place.
-  static std::unique_ptr<FileReplacement> reserve(int dir_fd, const std::string& name, std::string& error);
+  static std::unique_ptr<FileReplacement> reserve(int dir_fd, const std::string& name, mode_t new_file_mode,
+                                                  std::string& error);
 
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
@@ -40,7 +43,8 @@ class FileReplacement {
   std::string commit_written(std::uint64_t expected_size);
 
  private:
-  static std::unique_ptr<FileReplacement> prepare(int dir_fd, const std::string& name, bool create, std::string& error);
+  static std::unique_ptr<FileReplacement> prepare(int dir_fd, const std::string& name, bool create, mode_t new_file_mode,
+                                                  std::string& error);
   FileReplacement(int dir_fd, int fd, std::string name, std::string temporary, mode_t mode);
   void discard();
 
@@ -62,6 +66,6 @@ std::string random_hex_id();
 void remove_stale_temporaries(int dir_fd, const std::string& name, std::chrono::seconds age);
 
 // The whole content in one step, for small files. Returns an error text, empty on success.
-std::string replace_file(int dir_fd, const std::string& name, std::string_view bytes);
+std::string replace_file(int dir_fd, const std::string& name, std::string_view bytes, mode_t new_file_mode);
 
 }  // namespace sorvane::folders

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <string>
 
 #include "http/content_type.h"
-#include "pagereader/html_document.h"
+#include "pagereader/isolated_reading.h"
+#include "pagereader/markup_bounds.h"
 #include "pagereader/meta_tags.h"
 #include "pagereader/page_meta.h"
+#include "pagereader/unicode_text.h"
 #include "url/url.h"
 
 namespace sorvane::pagereader {
@@ -34,6 +37,29 @@ std::string request_target(url::Url url) {
   return url.href();
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The nesting work that the limits allow covers all parses together, those that settle the
+// noscript elements included.
+int parses_allowed(const MarkupMeasures& measures) {
+  const std::uint64_t budget = MarkupLimits{}.max_nesting_work;
+  if (measures.nesting_work * kMaxHtmlParses <= budget) return kMaxHtmlParses;
+  return static_cast<int>(std::max<std::uint64_t>(1, budget / measures.nesting_work));
+}
+
+// The page's record from its markup, or the answer why it is not read.
+proxy::ApiResponse page_answer(const std::string& html, Clock::time_point deadline, std::string final_url,
+                               std::string_view requested_host) {
+  MarkupMeasures measures = measure_markup(html);
+  if (measures.beyond) return proxy::plain_text(502, "page not read: " + *measures.beyond);
+  auto read = read_page_tags(html, deadline, {.max_parses = parses_allowed(measures)});
+  if (auto* failure = std::get_if<ReadingFailure>(&read)) return proxy::plain_text(502, failure->description);
+  const PageTags& tags = std::get<PageTags>(read);
+  PageMeta meta = page_meta_from(meta_map(tags.meta), std::string(trim_white_space(tags.title)), std::move(final_url),
+                                 requested_host);
+  return proxy::ApiResponse{200, "application/json; charset=utf-8", meta.to_json()};
+}
+
 }  // namespace
 
 proxy::ApiResponse fetch_page_meta(std::string_view page_url, http::ClientSettings settings,
@@ -47,12 +73,19 @@ proxy::ApiResponse fetch_page_meta(std::string_view page_url, http::ClientSettin
   const long max_redirects = settings.max_redirects;
   settings.follow_redirects = false;
   settings.address_guard = [allowance](const sockaddr& address) { return may_connect(address, allowance); };
-  auto created = http::Client::create(settings);
-  if (auto* failure = std::get_if<http::Failure>(&created)) return proxy::plain_text(500, failure->description);
-  http::Client& client = std::get<http::Client>(created);
+  // The time-out covers the whole reading: every redirect and the parse share it.
+  const std::chrono::milliseconds total_timeout = settings.total_timeout;
+  const Clock::time_point deadline = Clock::now() + total_timeout;
 
   for (long redirects = 0;; ++redirects) {
-    auto outcome = client.get(request_target(*current), kAcceptHtml, http::BodyPolicy::success_only);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      return proxy::plain_text(502, "no page within " + std::to_string(total_timeout.count()) + " ms");
+    }
+    settings.total_timeout = left;
+    auto created = http::Client::create(settings);
+    if (auto* failure = std::get_if<http::Failure>(&created)) return proxy::plain_text(500, failure->description);
+    auto outcome = std::get<http::Client>(created).get(request_target(*current), kAcceptHtml, http::BodyPolicy::success_only);
     if (auto* failure = std::get_if<http::Failure>(&outcome)) {
       return proxy::plain_text(failure->address_refused ? 400 : 502,
                                failure->address_refused ? kLocalRefusal : failure->description);
@@ -71,9 +104,8 @@ proxy::ApiResponse fetch_page_meta(std::string_view page_url, http::ClientSettin
     }
     if (response.body_error) return proxy::plain_text(502, *response.body_error);
 
-    HtmlDocument page(http::decode_body(response.body, response.content_type));
-    PageMeta meta = page_meta_from(collect_meta_tags(page), title_text(page), request_target(*current), requested_host);
-    return proxy::ApiResponse{200, "application/json; charset=utf-8", meta.to_json()};
+    return page_answer(http::decode_body(response.body, response.content_type), deadline, request_target(*current),
+                       requested_host);
   }
 }
 

@@ -21,11 +21,10 @@
 namespace sorvane::pagereader {
 namespace {
 
-constexpr int kMaxParses = 16;
 constexpr std::size_t kParsedBytesBudget = 64u * 1024 * 1024;  // gumbo reads a few MB a second
 
-bool may_parse_again(int parses, std::size_t page_size) {
-  return parses < 2 || (parses < kMaxParses && (parses + 1) * page_size <= kParsedBytesBudget);
+bool may_parse_again(int parses, int max_parses, std::size_t page_size) {
+  return parses < max_parses && (parses < 2 || (parses + 1) * page_size <= kParsedBytesBudget);
 }
 
 GumboOutput* parse(const std::string& text) {
@@ -109,7 +108,7 @@ std::vector<std::size_t> next_spans(const std::string& source, std::vector<std::
 
 }  // namespace
 
-HtmlDocument::HtmlDocument(std::string_view text) : source_(text) {
+HtmlDocument::HtmlDocument(std::string_view text, int max_parses) : source_(text) {
   const std::string original(text);
   std::vector<std::size_t> blanked = next_spans(original, {}, scanned_content_starts(original));
   source_ = blank_spans(original, blanked);
@@ -117,7 +116,7 @@ HtmlDocument::HtmlDocument(std::string_view text) : source_(text) {
     output_ = parse(source_);
     std::vector<std::size_t> found = noscript_content_starts(output_, source_);
     exact_ = found == blanked;
-    if (exact_ || !may_parse_again(parses, original.size())) return;
+    if (exact_ || !may_parse_again(parses, max_parses, original.size())) return;
     auto [first_found, first_blanked] = std::mismatch(found.begin(), found.end(), blanked.begin(), blanked.end());
     std::vector<std::size_t> settled(blanked.begin(), first_blanked);
     blanked = next_spans(original, std::move(settled), std::vector<std::size_t>(first_found, found.end()));

@@ -7,11 +7,14 @@
 
 namespace sorvane::pagereader {
 
+inline constexpr int kMaxHtmlParses = 16;
+
 // An HTML document parsed as with the scripting flag set: the content of every noscript
-// element is raw text, so markup inside it creates no elements.
+// element is raw text, so markup inside it creates no elements. Settling the noscript elements
+// may take several parses, at most `max_parses`.
 class HtmlDocument {
  public:
-  explicit HtmlDocument(std::string_view text);
+  explicit HtmlDocument(std::string_view text, int max_parses = kMaxHtmlParses);
   ~HtmlDocument();
   HtmlDocument(const HtmlDocument&) = delete;
   HtmlDocument& operator=(const HtmlDocument&) = delete;

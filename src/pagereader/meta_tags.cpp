@@ -33,8 +33,8 @@ std::string text_content(const GumboNode* element) {
 
 }  // namespace
 
-MetaMap collect_meta_tags(const HtmlDocument& page) {
-  MetaMap meta;
+std::vector<MetaElement> meta_elements(const HtmlDocument& page) {
+  std::vector<MetaElement> elements;
   for_each_element(page.document(), TemplateContents::skip, [&](const GumboNode* node) {
     const GumboElement& element = node->v.element;
     if (element.tag != GUMBO_TAG_META) return;
@@ -42,13 +42,21 @@ MetaMap collect_meta_tags(const HtmlDocument& page) {
     std::optional<std::string_view> key = attribute(element, "name");
     if (!key) key = attribute(element, "property");
     std::optional<std::string_view> content = attribute(element, "content");
-    if (!key || !content) return;
-    std::string_view value = trim_white_space(*content);
-    if (value.empty()) return;
-    meta[lower_case(*key)].emplace_back(value);
+    if (key && content) elements.push_back({std::string(*key), std::string(*content)});
   });
+  return elements;
+}
+
+MetaMap meta_map(const std::vector<MetaElement>& elements) {
+  MetaMap meta;
+  for (const MetaElement& element : elements) {
+    std::string_view value = trim_white_space(element.content);
+    if (!value.empty()) meta[lower_case(element.key)].emplace_back(value);
+  }
   return meta;
 }
+
+MetaMap collect_meta_tags(const HtmlDocument& page) { return meta_map(meta_elements(page)); }
 
 std::string first_meta(const MetaMap& meta, std::initializer_list<std::string_view> keys) {
   for (std::string_view key : keys) {
@@ -58,12 +66,14 @@ std::string first_meta(const MetaMap& meta, std::initializer_list<std::string_vi
   return {};
 }
 
-std::string title_text(const HtmlDocument& page) {
+std::string title_element_text(const HtmlDocument& page) {
   std::optional<std::string> title;
   for_each_element(page.document(), TemplateContents::skip, [&](const GumboNode* node) {
     if (!title && node->v.element.tag == GUMBO_TAG_TITLE) title = text_content(node);
   });
-  return title ? std::string(trim_white_space(*title)) : std::string();
+  return title.value_or(std::string());
 }
+
+std::string title_text(const HtmlDocument& page) { return std::string(trim_white_space(title_element_text(page))); }
 
 }  // namespace sorvane::pagereader

@@ -13,6 +13,7 @@
 #include "fs_facility.h"
 #include "json_text.h"
 #include "main_loop.h"
+#include "own_files.h"
 #include "shell_open_rule.h"
 #include "sql_bridge.h"
 
@@ -208,7 +209,7 @@ std::shared_ptr<Facilities> register_facilities(bridge::CommandBridge& commands,
   auto state = std::shared_ptr<Facilities>(new Facilities{
       facilities::FsFacility({options.config_dir, options.profile_dir}),
       sql::SqlBridge(options.config_dir, {{sql::kDatabaseUrl, sql::application_migrations()}}),
-      folders::FolderAccess(options.config_dir),
+      folders::FolderAccess(options.config_dir, user_file_mode()),
   });
   register_dialog(commands, [main_window] { return main_window().window; });
   register_fs(commands, runtime, state->fs);

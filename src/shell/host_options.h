@@ -28,4 +28,9 @@ struct HostOptions {
 // The per-user folders of the installed program, from the desktop's base directories.
 HostOptions installed_options();
 
+// The name the program registers on the session bus: one program per library, so a second launch on
+// the same folders shows the first one's window instead of becoming a second writer. The installed
+// folders take the application id itself, any other folders (the test host's) a name of their own.
+std::string application_id(const HostOptions& options);
+
 }  // namespace sorvane::shell

@@ -1,11 +1,10 @@
 #include "main_window.h"
 
 #include <gio/gio.h>
+#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "app_config.h"
@@ -13,6 +12,7 @@
 #include "external_open.h"
 #include "folder_copy.h"
 #include "navigation_rule.h"
+#include "own_files.h"
 #include "page_channel.h"
 #include "page_scripts.h"
 #include "private_origin.h"
@@ -150,6 +150,13 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, uri);
   g_free(uri);
+  // The web view's processes write under the program's own umask; a download is the user's file.
+  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, gpointer) {
+                     char* path = g_filename_from_uri(webkit_download_get_destination(download), nullptr, nullptr);
+                     if (path) chmod(path, user_file_mode());
+                     g_free(path);
+                   }),
+                   nullptr);
   return TRUE;
 }
 
@@ -158,20 +165,9 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), data);
 }
 
-// The web view's cache holds pieces of the library: only its owner may read it. Folders
-// missing above it are made the same way, as the base-directory convention asks.
-void create_cache_dir(const fs::path& dir) {
-  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) {
-    throw std::runtime_error("cannot create the cache folder " + dir.string() + ": " + g_strerror(errno));
-  }
-  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
-}
-
 }  // namespace
 
 WebKitWebContext* create_web_context(const HostOptions& options) {
-  fs::create_directories(options.profile_dir);
-  create_cache_dir(options.cache_dir);
   const std::string data_dir = options.profile_dir.string();
   const std::string cache_dir = options.cache_dir.string();
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -218,7 +214,6 @@ MainWindow create_main_window(WebKitWebContext* context, const HostOptions& opti
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
   gtk_window_set_icon_name(GTK_WINDOW(window), kIdentifier);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   // A page or a driver closing the view closes the window too, and so ends the program.
   close_after_storing(GTK_WINDOW(window), view);
 

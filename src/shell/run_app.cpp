@@ -1,5 +1,6 @@
 #include "run_app.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -20,8 +21,11 @@
 #include "embedded_assets.h"
 #include "facilities.h"
 #include "main_window.h"
+#include "own_files.h"
+#include "own_folder.h"
 #include "permissions.h"
 #include "proxy/route_proxy.h"
+#include "window_closing.h"
 
 namespace sorvane::shell {
 
@@ -66,6 +70,7 @@ struct Host {
   proxy::RouteProxy proxy;
   std::unique_ptr<bridge::CommandBridge> commands;
   std::shared_ptr<Facilities> facilities;
+  GtkApplication* application = nullptr;
   WebKitWebContext* context = nullptr;
   MainWindow main{};
   explicit Host(const HostOptions& host_options)
@@ -81,8 +86,29 @@ WebKitWebView* ensure_main_window(Host& host) {
       std::cerr << "Failed to setup app: the window or its web view could not be created" << std::endl;
       std::exit(kExitStartupFailure);
     }
+    // The program ends with its main window; the PDF viewer's windows do not hold it.
+    gtk_application_add_window(host.application, host.main.window);
   }
   return host.main.view;
+}
+
+// A second launch on the same folders activates this program, which shows its window.
+void on_activate(GApplication*, gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  ensure_main_window(host);
+  gtk_window_present(host.main.window);
+}
+
+// Logout, shutdown and Ctrl+C end the program as closing its window does: the page first stores
+// its last change. Before the window exists there is nothing to store.
+gboolean on_end_signal(gpointer data) {
+  auto& host = *static_cast<Host*>(data);
+  if (host.main.window) {
+    close_for_system(host.main.window);
+  } else {
+    g_application_quit(G_APPLICATION(host.application));
+  }
+  return G_SOURCE_CONTINUE;
 }
 
 // The test host lets WebDriver take over the main view.
@@ -107,6 +133,7 @@ void allow_automation(Host& host) {
 }  // namespace
 
 int run_app(const HostOptions& options) {
+  keep_own_files_private();
   // A peer closing a connection mid-write must end that request, not the program.
   std::signal(SIGPIPE, SIG_IGN);
   // A saved library crosses the bridge as texts of many megabytes, parsed and answered on several
@@ -114,10 +141,24 @@ int run_app(const HostOptions& options) {
   // is freed and then keeps every later one in its arenas for good; a fixed threshold hands each
   // large buffer back to the system when it is freed.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  if (!gtk_init_check(nullptr, nullptr)) return startup_failure("cannot open the display");
+  GtkApplication* application = gtk_application_new(application_id(options).c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
+    const std::string reason = error->message;
+    g_error_free(error);
+    return startup_failure(reason);
+  }
+  // Another program already keeps this library: it is asked to show its window, and this one ends
+  // before it could write anything.
+  if (g_application_get_is_remote(G_APPLICATION(application))) return g_application_run(G_APPLICATION(application), 0, nullptr);
+
   // The host lives as long as the process: tasks still running at exit end with it.
   Host* host = nullptr;
   try {
+    for (const auto& own : {options.config_dir, options.profile_dir, options.cache_dir}) folders::make_own_folder(own);
     host = new Host(options);
+    host->application = application;
     const bridge::ApiGet api_get = [host](std::string_view path) { return host->proxy.api_get(path).to_json(); };
     host->commands = std::make_unique<bridge::CommandBridge>(
         kPrivateOrigin, bridge::main_window_permissions(),
@@ -138,7 +179,6 @@ int run_app(const HostOptions& options) {
     return kExitStartupFailure;
   }
 
-  if (!gtk_init_check(nullptr, nullptr)) return startup_failure("cannot open the display");
   try {
     host->context = create_web_context(host->options);
   } catch (const std::exception& error) {
@@ -146,13 +186,9 @@ int run_app(const HostOptions& options) {
   }
   if (options.automation) allow_automation(*host);
 
-  g_idle_add(
-      [](gpointer data) -> gboolean {
-        ensure_main_window(*static_cast<Host*>(data));
-        return G_SOURCE_REMOVE;
-      },
-      host);
-  gtk_main();
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_end_signal, host);
+  g_signal_connect(application, "activate", G_CALLBACK(on_activate), host);
+  g_application_run(G_APPLICATION(application), 0, nullptr);
   return 0;
 }
 

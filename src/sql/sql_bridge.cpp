@@ -6,6 +6,7 @@
 #include "database_url.h"
 #include "migrator.h"
 #include "open_databases.h"
+#include "own_folder.h"
 #include "query_runner.h"
 
 namespace sorvane::sql {
@@ -66,9 +67,11 @@ void SqlBridge::load(const json& args, Reply&& reply) {
   open_->load(
       url,
       [file, migrations = std::move(migrations)] {
-        std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
-        if (error) throw SqlError("cannot create the folder " + file.parent_path().string() + ": " + error.message());
+        try {
+          folders::make_own_folder(file.parent_path());
+        } catch (const std::runtime_error& error) {
+          throw SqlError(error.what());
+        }
         auto connection = std::make_unique<SqliteConnection>(file);
         if (!migrations.empty()) apply_migrations(*connection, migrations);
         return connection;

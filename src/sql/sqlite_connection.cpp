@@ -1,11 +1,16 @@
 #include "sqlite_connection.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <chrono>
 #include <thread>
 
 #include <sqlite3.h>
 
+#include "own_folder.h"
 #include "sha384.h"
 
 namespace sorvane::sql {
@@ -13,6 +18,22 @@ namespace sorvane::sql {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+
+// SQLite reports a write the disk refused as "disk I/O error" as often as "database or disk is
+// full" (a shared-memory file that cannot grow); the reason tells the page which it was.
+std::string failure_text(sqlite3* db) {
+  std::string text = sqlite3_errmsg(db);
+  const int code = sqlite3_extended_errcode(db) & 0xff;
+  if (code != SQLITE_IOERR && code != SQLITE_FULL) return text;
+  int reason = sqlite3_system_errno(db);
+  const char* file = sqlite3_db_filename(db, "main");
+  std::error_code unknown;
+  if (reason == 0 && file && *file && std::filesystem::space(std::filesystem::path(file).parent_path(), unknown).available == 0 && !unknown) {
+    reason = static_cast<int>(std::errc::no_space_on_device);
+  }
+  if (reason != 0) text += " (" + std::generic_category().message(reason) + ")";
+  return text;
+}
 
 bool only_blank_or_comments(std::string_view rest) {
   // A trailing ";" or comment is harmless; anything else would be a second statement.
@@ -50,7 +71,7 @@ void use_write_ahead_log(sqlite3* db, const std::filesystem::path& file) {
         rc = SQLITE_OK;
       }
     }
-    const std::string message = sqlite3_errmsg(db);
+    const std::string message = failure_text(db);
     sqlite3_finalize(stmt);
     if (rc == SQLITE_OK && mode == "wal") return;
     if (rc == SQLITE_OK) throw SqlError("the database cannot use write-ahead logging: " + file.string());
@@ -75,12 +96,24 @@ void register_functions(sqlite3* db) {
   }
 }
 
+// The database is its user's alone. SQLite gives its log and shared-memory files the permissions of
+// the database file, so a new database is made 0600 before SQLite opens it; the files of one made
+// by an earlier version under the user's umask are narrowed.
+void keep_to_owner(const std::filesystem::path& file) {
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, folders::kOwnFileMode);
+  if (fd >= 0) {
+    fchmod(fd, folders::kOwnFileMode);
+    close(fd);
+  }
+  for (const char* suffix : {"-wal", "-shm"}) chmod((file.string() + suffix).c_str(), folders::kOwnFileMode);
+}
+
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail) != SQLITE_OK) {
-    throw SqlError(sqlite3_errmsg(db));
+    throw SqlError(failure_text(db));
   }
   if (stmt_ == nullptr) throw SqlError("the query holds no SQL statement");
   const std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
@@ -97,10 +130,11 @@ bool Statement::step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  throw SqlError(sqlite3_errmsg(db_));
+  throw SqlError(failure_text(db_));
 }
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
+  keep_to_owner(file);
   const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -125,7 +159,7 @@ SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
 void SqliteConnection::exec(const std::string& sql) {
   char* message = nullptr;
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string text = message ? message : sqlite3_errmsg(db_);
+    const std::string text = message ? message : failure_text(db_);
     sqlite3_free(message);
     throw SqlError(text);
   }

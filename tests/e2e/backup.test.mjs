@@ -1,7 +1,7 @@
 // Backing up to a ZIP, resetting, restoring, and the automatic backup into a chosen folder.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import JSZip from "jszip";
@@ -64,6 +64,18 @@ async function downloadedZip(folder, timeout = 10000) {
     await sleep(100);
   }
 }
+
+// The program keeps its own files to its user; what it writes into the user's folders gets the
+// permissions a file the user makes there gets.
+function usersFileMode(folder) {
+  const probe = join(folder, "probe-of-the-users-umask");
+  writeFileSync(probe, "");
+  const mode = statSync(probe).mode & 0o777;
+  rmSync(probe);
+  return mode;
+}
+
+const modeOf = (file) => statSync(file).mode & 0o777;
 
 async function openAppSettings(app) {
   await clickText(app, "aside nav button", "設定");
@@ -134,6 +146,7 @@ describe("backup and restore", () => {
     // The download is complete once it carries its final name; give the writer a moment to close it.
     await sleep(500);
     const zipBytes = readFileSync(join(folders.downloads, zipName));
+    assert.equal(modeOf(join(folders.downloads, zipName)), usersFileMode(folders.downloads));
 
     await clickText(app, ".resetSection button", "すべてのデータを初期化");
     await clickText(app, ".resetConfirmModal button", "初期化する");
@@ -232,6 +245,7 @@ describe("a folder write killed half-way", () => {
     await retype(app, "[data-e2e-target]", "前回の保存");
     await waitForAutoBackup(file, changedAt, "前回の保存", 30000);
     const previous = readFileSync(file);
+    assert.equal(modeOf(file), usersFileMode(backupFolder));
 
     const [entry] = (await storedState(app)).references;
     await storeLargePdf(app, entry.id, 96);

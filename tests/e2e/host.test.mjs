@@ -19,8 +19,14 @@ describe("the application window", () => {
       const site = { requests: 0 };
       site.server = createServer((request, response) => {
         site.requests++;
+        if (request.url === "/innocent") {
+          response.writeHead(302, { location: "/nested" });
+          response.end();
+          return;
+        }
         response.writeHead(200, { "content-type": "text/html; charset=utf-8" });
-        response.end(`<title>${title}</title>`);
+        // Nested this deep, the page took the whole program down as its parse tree was freed.
+        response.end(request.url === "/nested" ? "<span>".repeat(300000) : `<title>${title}</title>`);
       });
       await new Promise((done) => site.server.listen(0, "127.0.0.1", done));
       site.port = site.server.address().port;
@@ -137,6 +143,17 @@ describe("the application window", () => {
     const unlisted = await read("http://other.example/article");
     assert.deepEqual([unlisted.status, unlisted.body], [400, "local addresses are not allowed"]);
     assert.deepEqual(sites.map((site) => site.requests), [1, 0]);
+  });
+
+  test("answers a page nested too deeply for reading with an error, and goes on reading", async () => {
+    const read = (url) =>
+      app.executeAsync((url) => window.__SORVANE_BRIDGE__.invoke("api_get", { path: `/api/page-meta?url=${encodeURIComponent(url)}` }), url);
+    for (const path of ["/nested", "/innocent"]) {
+      const refused = await read(`http://journal.example${path}`);
+      assert.deepEqual([refused.status, refused.body], [502, "page not read: elements nested more than 4096 deep"], path);
+    }
+    const after = await read("http://journal.example/article");
+    assert.equal(JSON.parse(after.body).title, "allowed site");
   });
 
   test("sends qualifying new-window links to the desktop and leaves the rest alone", async () => {

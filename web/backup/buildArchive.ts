@@ -59,9 +59,10 @@ export async function buildBackup(state: AppState, between = nextTask): Promise<
     const entries: ArchiveEntry[] = [
       { name: manifestEntryName, method: methodDeflated, ...manifestEntry },
       { name: pdfFolderName, method: methodStored, crc32: 0, size: 0, compressedSize: 0, data: new Blob([]) },
-      ...state.references.flatMap((ref) => {
-        const pdf = pdfs.get(ref.id);
-        return pdf ? [{ name: pdfEntryName(ref.id), method: methodDeflated, ...pdf.entry } as const] : [];
+      // Entries that share an identifier (kept by an older version) share its one PDF entry.
+      ...[...new Set(state.references.map((ref) => ref.id))].flatMap((id) => {
+        const pdf = pdfs.get(id);
+        return pdf ? [{ name: pdfEntryName(id), method: methodDeflated, ...pdf.entry } as const] : [];
       }),
     ];
     const pieces = zipParts(entries, new Date());

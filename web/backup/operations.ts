@@ -1,5 +1,6 @@
 import type { AppContext } from "../store/appContext";
 import { loadLatestAutoBackup } from "../store/fileStore";
+import type { BackupManifest } from "../store/types";
 import { normalizeStateDocument } from "../store/stateDocument";
 import { buildBackupZip } from "./buildArchive";
 import { downloadBlob } from "./download";
@@ -11,7 +12,7 @@ import { mergeReferences, mergeSettings, mergeTemplates } from "./restoreMerge";
 
 type BackupContext = Pick<
   AppContext,
-  "references" | "templates" | "settings" | "setRefs" | "setTemplates" | "setSettings" | "setBusy" | "showToast"
+  "references" | "templates" | "settings" | "setRefs" | "setTemplates" | "setSettings" | "setBusy" | "showToast" | "changesStored"
 >;
 
 export async function exportBackup(ctx: BackupContext): Promise<void> {
@@ -29,20 +30,25 @@ export async function exportBackup(ctx: BackupContext): Promise<void> {
 
 export async function restoreBackup(ctx: BackupContext, file: Blob): Promise<void> {
   ctx.setBusy("バックアップを復元しています");
+  let state: BackupManifest;
+  let restoredPdfs: number;
   try {
-    const { state, restoredPdfs } = await readBackupZip(file);
+    ({ state, restoredPdfs } = await readBackupZip(file));
     // Entries from other versions get the same defaults as on load before any screen lists them.
     const restored = normalizeStateDocument({ references: state.references }).state.references;
     // The updater keeps entries that background work changed while the archive was read.
     ctx.setRefs((latest) => mergeReferences(latest, restored));
     ctx.setTemplates(mergeTemplates(ctx.templates, state));
     ctx.setSettings(mergeSettings(ctx.settings, state));
-    ctx.showToast(`${state.references.length}件の文献とPDF ${restoredPdfs}件を復元しました`);
   } catch (error) {
     ctx.showToast(errorMessage(error, "復元に失敗しました"));
+    return;
   } finally {
     ctx.setBusy("");
   }
+  // Said only once the restored library is stored; until then a failed write has its own notice.
+  await ctx.changesStored();
+  ctx.showToast(`${state.references.length}件の文献とPDF ${restoredPdfs}件を復元しました`);
 }
 
 export function exportJson(ctx: Pick<AppContext, "references">): void {

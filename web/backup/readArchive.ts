@@ -1,6 +1,7 @@
 import { clearStagedPdfs, commitStagedPdfs } from "../store/restoreStaging";
 import type { BackupManifest, Reference, RestoreResult } from "../store/types";
 import { manifestEntryName, pdfEntryName } from "./buildArchive";
+import { distinctIdentifiers } from "./distinctIdentifiers";
 import { retireEntryWorkers, runEntryJob } from "./entryJobs";
 import { isRecord } from "./isRecord";
 import { DamagedEntryError, entryData, NotAZipError, readZipDirectory, type DirectoryEntry } from "./zipDirectory";
@@ -58,25 +59,28 @@ export async function readBackupZip(file: Blob, limits: ArchiveLimits = defaultA
   const manifestFile = await inflateChecked(file, manifestEntry, limits.manifestBytes, manifestFailures);
   const manifest = parseManifest(new TextDecoder("utf-8").decode(await manifestFile.arrayBuffer()));
   if (!isSupportedManifest(manifest)) throw new Error(unsupportedFormatMessage);
+  // An entry given a new identifier takes the PDF the archive holds under its own.
+  const { references, archivedIds } = distinctIdentifiers(manifest.references);
 
-  const pdfs = manifest.references.flatMap((ref) => {
-    const failures = { tooLarge: new Error(pdfTooLargeMessage(String(ref.id))), damaged: new Error(pdfDamagedMessage(String(ref.id))) };
-    const entry = isPlainId(ref.id) ? onlyEntry(directory, pdfEntryName(ref.id), failures) : null;
-    return entry ? [{ ref, entry, failures }] : [];
+  const pdfs = references.flatMap((ref) => {
+    const archivedId = archivedIds.has(ref.id) ? archivedIds.get(ref.id) : ref.id;
+    const failures = { tooLarge: new Error(pdfTooLargeMessage(String(archivedId))), damaged: new Error(pdfDamagedMessage(String(archivedId))) };
+    const entry = isPlainId(archivedId) ? onlyEntry(directory, pdfEntryName(archivedId), failures) : null;
+    return entry ? [{ ref, entry, failures, archivedName: String(archivedId) }] : [];
   });
   const oversized = pdfs.find(({ entry }) => entry.size > limits.pdfBytes);
   if (oversized) throw oversized.failures.tooLarge;
 
   await clearStagedPdfs();
   try {
-    await inOrder(pdfs, pdfsInFlight, async ({ ref, entry, failures }) => {
+    await inOrder(pdfs, pdfsInFlight, async ({ ref, entry, failures, archivedName }) => {
       const data = await storedData(file, entry, limits.pdfBytes, failures);
       const fileHash = typeof ref.fileHash === "string" && ref.fileHash !== "" ? ref.fileHash : undefined;
       const stored = { data, method: entry.method, crc32: entry.crc32, size: entry.size };
       const job = { kind: "stage" as const, ...stored, limit: limits.pdfBytes, referenceId: ref.id, fileName: pdfFileName(ref), fileHash };
       const result = await runEntryJob(job);
       if (result.ok) return;
-      throw result.reason === "mismatch" ? new Error(pdfMismatchMessage(ref.id)) : failures[result.reason];
+      throw result.reason === "mismatch" ? new Error(pdfMismatchMessage(archivedName)) : failures[result.reason];
     });
     // The staged copies the commit reads would otherwise share the inflated bytes the workers still hold.
     retireEntryWorkers();
@@ -85,7 +89,7 @@ export async function readBackupZip(file: Blob, limits: ArchiveLimits = defaultA
     await clearStagedPdfs().catch(() => undefined);
     throw error;
   }
-  return { state: manifest, restoredPdfs: pdfs.length };
+  return { state: { ...manifest, references }, restoredPdfs: pdfs.length };
 }
 
 function pdfFileName(ref: Reference): string {

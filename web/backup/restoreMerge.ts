@@ -1,4 +1,5 @@
 import type { BackupManifest, CitationTemplate, Reference, Settings } from "../store/types";
+import { checkedSettings } from "../store/settingsCheck";
 import { normalizeTemplate } from "../store/stateDocument";
 import { isRecord } from "./isRecord";
 
@@ -21,6 +22,7 @@ export function mergeTemplates(current: CitationTemplate[], manifest: BackupMani
   return [...templates, ...withoutIds(current, templates)];
 }
 
+/** The archive's settings laid over the library's, each checked; keys this version does not know are left out. */
 export function mergeSettings(current: Settings, manifest: BackupManifest): Settings {
-  return isRecord(manifest.settings) ? { ...current, ...manifest.settings } : current;
+  return isRecord(manifest.settings) ? checkedSettings(current, manifest.settings, "drop") : current;
 }

@@ -29,6 +29,7 @@ export function fakeAppContext(references: Reference[], settings: Partial<Settin
     showToast: (message) => {
       state.toasts.push(message);
     },
+    changesStored: () => Promise.resolve(),
     setBusy: (text) => {
       state.busy.push(text);
     },

@@ -16,6 +16,11 @@ export interface AppContext {
   setView: (view: AppView) => void;
   setSelectedId: (id: string | undefined) => void;
   showToast: (message: string) => void;
+  /**
+   * Resolves once the state, with every change made before the call, is stored: in the database
+   * copy inside the host, in local storage outside it.
+   */
+  changesStored: () => Promise<void>;
   setBusy: (text: string) => void;
   setExternalHits: (hits: LookupHit[]) => void;
   setOcrPrompt: (prompt: OcrPrompt | undefined) => void;

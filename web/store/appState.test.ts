@@ -33,9 +33,10 @@ it("inside the host, the database row ends with the local-storage text after qui
     invoke: async (command, args) => {
       if (command === "plugin:sql|execute") {
         await new Promise((resolve) => setTimeout(resolve, 2));
+        // Only whole writes of the three rows; a splice changes nothing here, so the whole follows.
+        if (!String(args.query).startsWith("INSERT INTO app_settings (key, value) VALUES ($1, $2), ($3, $4), ($5, $6)")) return {};
         const values = args.values as string[];
-        rows.set(values[0], values[1]);
-        rows.set(values[2], values[3]);
+        for (let i = 0; i < 6; i += 2) rows.set(values[i], values[i + 1]);
       }
       if (command === "plugin:sql|select") return [...rows].map(([key, value]) => ({ key, value }));
       return "sqlite:sorvane.db";

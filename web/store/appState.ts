@@ -1,25 +1,28 @@
 import {
   adoptMirroredRows,
+  guardMirroredRows,
   keepMirroredRowsAsideBeforeWriting,
   keepUnreadableStateInDatabase,
+  latestMirrorOutcome,
   mirrorStateToDatabase,
   mirrorWritten,
   prepareMirrorRead,
   readMirroredState,
-  setMirrorFailureListener,
+  setMirrorOutcomeListener,
 } from "./databaseMirror";
 import { hostBridge } from "./hostBridge";
+import { databaseFailureMessage, otherWriterMessage } from "./persistenceMessages";
+import { createSaveProblems, type SaveProblem } from "./saveProblem";
 import { stateStorageKey } from "./stateDocument";
 import { createStatePersistence, type Notify } from "./statePersistence";
 import type { AppState, Reference } from "./types";
 
 export { createDefaultAppState, defaultAppState, defaultSettings, stateStorageKey } from "./stateDocument";
 export { stateRevisionKey, unreadableStateKeyPrefix, type Notify } from "./statePersistence";
-export {
-  changesNotSavedAnywhereMessage,
-  storageFullChangeNotSavedMessage,
-  storageFullKeptInDatabaseMessage,
-} from "./persistenceMessages";
+export { storageFullChangeNotSavedMessage, storageFullKeptInDatabaseMessage } from "./persistenceMessages";
+export type { SaveProblem } from "./saveProblem";
+
+const problems = createSaveProblems();
 
 const persistence = createStatePersistence({
   storage: {
@@ -27,13 +30,45 @@ const persistence = createStatePersistence({
     setItem: (key, value) => window.localStorage.setItem(key, value),
   },
   insideHost: () => hostBridge() !== undefined,
-  mirror: (text, revision, keptLocally, pieces, lengths) => void mirrorStateToDatabase(text, revision, keptLocally, pieces, lengths),
+  mirror: (text, revision, pieces, lengths) => void mirrorStateToDatabase(text, revision, pieces, lengths),
   readMirror: readMirroredState,
+  guardMirror: guardMirroredRows,
   adoptMirror: adoptMirroredRows,
   keepInDatabase: keepUnreadableStateInDatabase,
-  onMirrorKeepsFailing: setMirrorFailureListener,
+  problems,
   keepMirrorAsideBeforeWriting: keepMirroredRowsAsideBeforeWriting,
 });
+
+// Inside the host the database copy is the one to trust: local storage may report a write that
+// never reaches the disk.
+setMirrorOutcomeListener({
+  failed(error, stopped) {
+    if (stopped) persistence.stop();
+    problems.report("write", { message: stopped ? otherWriterMessage : databaseFailureMessage(error), stopped });
+  },
+  stored: () => problems.clear("write"),
+});
+
+/** Why the latest changes are not stored yet; undefined while they are. */
+export function currentSaveProblem(): SaveProblem | undefined {
+  return problems.current();
+}
+
+/** Calls `listener` whenever that changes; returns the clean-up that stops the listening. */
+export function subscribeSaveProblem(listener: () => void): () => void {
+  return problems.subscribe(listener);
+}
+
+/**
+ * After the latest save was made (see `savesStored`): whether its document is stored, once that is
+ * known. Inside the host, true once the database copy has it, false at its next failed write (a
+ * retry that was waiting is made at once); outside it, whether local storage took it.
+ */
+export function latestChangesStored(): Promise<boolean> {
+  if (!persistence.latestSaveMade()) return Promise.resolve(false);
+  if (hostBridge() === undefined) return Promise.resolve(problems.current() === undefined);
+  return latestMirrorOutcome();
+}
 
 /**
  * Inside the host, before the first render: makes ahead what the start-up check of the database
@@ -77,6 +112,8 @@ export function writeWaitingLocalCopy(): void {
  * a large document once `writeWaitingLocalCopy` has run.
  */
 export function savesStored(): Promise<void> {
+  // A document that could not be made is stored nowhere (the notice of it stays meanwhile).
+  if (!persistence.latestSaveMade()) return new Promise(() => {});
   return mirrorWritten();
 }
 

@@ -23,7 +23,7 @@ afterEach(() => {
 describe("a state row writer's first run", () => {
   it("loads the database, upserts the document, its revision and the writer in one statement, then closes", async () => {
     const calls = installBridge((command) => (command === "plugin:sql|load" ? "sqlite:sorvane.db" : { rowsAffected: 3, lastInsertId: 0 }));
-    await createStateRowWriter().write({ text: '{"references":[]}', revision: 7, keptLocally: true });
+    await createStateRowWriter().write({ text: '{"references":[]}', revision: 7 });
     expect(calls).toEqual([
       ["plugin:sql|load", { db: "sqlite:sorvane.db" }],
       [
@@ -43,7 +43,7 @@ describe("a state row writer's first run", () => {
       if (command === "plugin:sql|execute") throw "database is locked";
       return "sqlite:sorvane.db";
     });
-    await expect(createStateRowWriter().write({ text: "{}", revision: 1, keptLocally: true })).rejects.toBe("database is locked");
+    await expect(createStateRowWriter().write({ text: "{}", revision: 1 })).rejects.toBe("database is locked");
     expect(calls.map(([command]) => command)).toEqual(["plugin:sql|load", "plugin:sql|execute"]);
   });
 });
@@ -51,7 +51,7 @@ describe("a state row writer's first run", () => {
 describe("a state row writer's large run", () => {
   it("sends a document of megabytes in a task after the one that made it", async () => {
     const calls = installBridge((command) => (command === "plugin:sql|load" ? "sqlite:sorvane.db" : { rowsAffected: 3, lastInsertId: 0 }));
-    const writing = createStateRowWriter().write({ text: "文".repeat(1 << 21), revision: 1, keptLocally: false });
+    const writing = createStateRowWriter().write({ text: "文".repeat(1 << 21), revision: 1 });
     for (let turn = 0; turn < 10; turn++) await Promise.resolve();
     expect(calls.map(([command]) => command)).toEqual(["plugin:sql|load"]);
     await writing;

@@ -14,6 +14,8 @@ export const writerRowKey = "application_state_writer";
 export const unreadableRowKeyPrefix = "application_state_unreadable_";
 /** Followed by the time: the document rows held when start-up could not read them, kept before a write. */
 export const unreadRowKeyPrefix = "application_state_unread_";
+/** Followed by the time: this program's document, kept when another program had written the rows. */
+export const unsavedRowKeyPrefix = "application_state_unsaved_";
 
 // All rows in one statement, so the document and its revision never disagree.
 const upsertStateRows =
@@ -29,6 +31,10 @@ const spliceStateRows =
 // Ignored once the row is there, so that a retry after a failed write keeps the first copy.
 const keepStateRowAside = "INSERT OR IGNORE INTO app_settings (key, value) SELECT $1, value FROM app_settings WHERE key = $2";
 const insertUnreadableRow = "INSERT INTO app_settings (key, value) VALUES ($1, $2)";
+const keepUnsavedRow = "INSERT OR IGNORE INTO app_settings (key, value) VALUES ($1, $2)";
+// Whether there is a document (without its text), who wrote it last, and at which revision.
+const selectWriterRows =
+  "SELECT key, CASE WHEN key = $1 THEN NULL ELSE value END AS value FROM app_settings WHERE key IN ($1, $2, $3)";
 // The document comes back as NULL when it is the text the caller already holds, whose digest is $4:
 // that spares a large answer at every start while local storage and the database agree, and the
 // text itself need not be sent to be compared (that took longer than the answer).
@@ -38,6 +44,17 @@ const selectStateRows =
 
 // Characters of a write past which it is sent in a task after the one that made it.
 const largeWrite = 1 << 20;
+
+/** Thrown once another program has written the document rows since this one last did. */
+export class OtherWriterError extends Error {
+  constructor() {
+    super("another program wrote the document rows");
+    this.name = "OtherWriterError";
+  }
+}
+
+/** The rows' writer and revision as this program last wrote or read them; null when there were none. */
+type KnownRows = { writer?: string; revision: number } | null;
 
 function newWriterName(): string {
   const bytes = crypto.getRandomValues(new Uint8Array(16));
@@ -55,6 +72,13 @@ export interface StateRowWriter {
   adopt(pieces: readonly string[], rows: MirroredState, lengths: readonly number[]): void;
   /** Has the next run copy the document row aside, under a key for `at`, before it writes. */
   keepAsideBeforeWriting(at: Date): void;
+  /**
+   * The rows start-up read (undefined when it found no document): from then on a run that finds
+   * them written by another program since writes nothing over them, keeps its own document in a
+   * row of its own and fails with OtherWriterError, as does every run after it. Ignored once a run
+   * has begun.
+   */
+  guardFrom(rows: MirroredState | undefined): void;
 }
 
 /**
@@ -67,16 +91,40 @@ export function createStateRowWriter(): StateRowWriter {
   let written: (WrittenPieces & { revision: number; writer: string }) | undefined;
   let begun = false;
   let keepAsideKey: string | undefined;
+  // Unknown (no guard) until start-up says what it read.
+  let known: KnownRows | undefined;
+  let otherWriter = false;
+
+  /** Whether the rows were written by another program since `known`; closes the database when they were. */
+  async function writtenByAnother(db: string, job: MirrorJob, at: Date): Promise<boolean> {
+    if (known === undefined) return false;
+    const rows = await client.selectRows(db, selectWriterRows, [stateRowKey, writerRowKey, revisionRowKey]);
+    if (!rows.some((row) => row.key === stateRowKey)) return false;
+    const found = Object.fromEntries(rows.map((row) => [row.key, row.value]));
+    const foundWriter = typeof found[writerRowKey] === "string" ? found[writerRowKey] : undefined;
+    // Only this program writes its own name: rows that bear it were written by its own last run
+    // (one whose answer was lost).
+    if (foundWriter === writer) return false;
+    if (known !== null && foundWriter === known.writer && parseRevision(found[revisionRowKey]) === known.revision) return false;
+    await client.executeStatement(db, keepUnsavedRow, [unsavedRowKeyPrefix + at.toISOString(), job.text]);
+    await client.closeDatabase();
+    return true;
+  }
 
   return {
     keepAsideBeforeWriting(at) {
       keepAsideKey = unreadRowKeyPrefix + at.toISOString();
     },
+    guardFrom(rows) {
+      if (!begun) known = rows ? { writer: rows.writer, revision: rows.revision } : null;
+    },
     adopt(pieces, rows, lengths) {
       if (begun || rows.writer === undefined) return;
       written = { ...writtenPieces(pieces, lengths), revision: rows.revision, writer: rows.writer };
+      known ??= { writer: rows.writer, revision: rows.revision };
     },
     async write(job) {
+      if (otherWriter) throw new OtherWriterError();
       begun = true;
       const [pieces, lengths] = job.pieces && job.lengths ? [job.pieces, job.lengths] : [[job.text], [codePoints(job.text)]];
       const revision = String(job.revision);
@@ -94,11 +142,17 @@ export function createStateRowWriter(): StateRowWriter {
           before!.length, String(before!.revision), writerRowKey, before!.writer, writer,
         ])) === 3;
       if (!spliced) {
+        // Rows start-up could not read are copied aside above and are no other program's.
+        if (keepAsideKey === undefined && (await writtenByAnother(db, job, new Date()))) {
+          otherWriter = true;
+          throw new OtherWriterError();
+        }
         await client.executeStatement(db, upsertStateRows, [stateRowKey, job.text, revisionRowKey, revision, writerRowKey, writer]);
       }
       const nowWritten = splice && spliced ? splice.written : writtenPieces(pieces, lengths);
       await client.closeDatabase();
       written = { ...nowWritten, revision: job.revision, writer };
+      known = { writer, revision: job.revision };
       keepAsideKey = undefined;
     },
   };
@@ -171,15 +225,40 @@ export function parseRevision(value: unknown): number {
   return typeof value === "string" && /^\d+$/.test(value) && Number.isSafeInteger(revision) ? revision : 0;
 }
 
-let keepsFailingListener: (() => void) | undefined;
+export interface MirrorOutcomeListener {
+  /** A write failed; `stopped` when another program's rows ended this program's writing. */
+  failed(error: unknown, stopped: boolean): void;
+  /** The latest text handed to the mirror is written. */
+  stored(): void;
+}
 
-/** Where the shared mirror reports that it keeps failing while the text is held nowhere else. */
-export function setMirrorFailureListener(listener: (() => void) | undefined): void {
-  keepsFailingListener = listener;
+let outcomeListener: MirrorOutcomeListener | undefined;
+let mirrorStopped = false;
+let failureWaiters: Array<() => void> = [];
+
+/** Who hears of the shared mirror's failures and of its writes that catch up. */
+export function setMirrorOutcomeListener(listener: MirrorOutcomeListener | undefined): void {
+  outcomeListener = listener;
 }
 
 const sharedWriter = createStateRowWriter();
-const sharedQueue = createMirrorQueue({ write: sharedWriter.write, onKeepsFailing: () => keepsFailingListener?.() });
+const sharedQueue = createMirrorQueue({
+  write: sharedWriter.write,
+  isFinal: (error) => error instanceof OtherWriterError,
+  onFailure: (error, stopped) => {
+    mirrorStopped ||= stopped;
+    const waiters = failureWaiters;
+    failureWaiters = [];
+    waiters.forEach((waiter) => waiter());
+    outcomeListener?.failed(error, stopped);
+  },
+  onStored: () => outcomeListener?.stored(),
+});
+
+/** From the rows start-up read on, the mirror writes nothing over rows another program wrote later. */
+export function guardMirroredRows(rows: MirroredState | undefined): void {
+  sharedWriter.guardFrom(rows);
+}
 
 /** The rows start-up could not read are copied aside before the next run writes over them. */
 export function keepMirroredRowsAsideBeforeWriting(at: Date): void {
@@ -198,11 +277,10 @@ export function adoptMirroredRows(pieces: readonly string[], rows: MirroredState
 export function mirrorStateToDatabase(
   text: string,
   revision: number,
-  keptLocally = true,
   pieces?: readonly string[],
   lengths?: readonly number[],
 ): Promise<void> {
-  latestSubmitted = sharedQueue.submit({ text, revision, keptLocally, pieces, lengths });
+  latestSubmitted = sharedQueue.submit({ text, revision, pieces, lengths });
   return latestSubmitted;
 }
 
@@ -211,4 +289,18 @@ let latestSubmitted: Promise<void> = Promise.resolve();
 /** Resolves once the latest text handed to the mirror, or a newer one, is written; at once when none was. */
 export function mirrorWritten(): Promise<void> {
   return latestSubmitted;
+}
+
+/**
+ * Whether the latest text handed to the mirror gets written: true once it (or a newer one) is,
+ * false at the first failure from now on, when the mirror has stopped, or at once when a retry was
+ * waiting and fails again (it is made at once).
+ */
+export function latestMirrorOutcome(): Promise<boolean> {
+  if (mirrorStopped) return Promise.resolve(false);
+  return new Promise((resolve) => {
+    failureWaiters.push(() => resolve(false));
+    void latestSubmitted.then(() => resolve(true));
+    sharedQueue.retryNow();
+  });
 }

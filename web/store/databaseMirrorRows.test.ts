@@ -5,8 +5,8 @@ import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterEach, beforeEach, expect, it } from "vitest";
-import { createStateRowWriter, readMirroredState } from "./databaseMirror";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { createStateRowWriter, OtherWriterError, readMirroredState, unsavedRowKeyPrefix } from "./databaseMirror";
 import { createReference } from "./reference";
 import { createDefaultAppState } from "./stateDocument";
 import { createStateSerializer } from "./stateSerializer";
@@ -162,26 +162,6 @@ it.each<[string, Step[]]>([
       { edit: (s) => withMemo(s, 10, "う") },
     ],
   ],
-  [
-    "two programs started on the same rows, both taking them as their own",
-    [{ restartAdopting: true }, { secondProgramEdits: (s) => withMemo(s, 200, "他方") }, { edit: (s) => withMemo(s, 200, "一方") }],
-  ],
-  [
-    "another program writing a document of the same length and revision in between",
-    [
-      { edit: (s) => withMemo(s, 300, "あ") },
-      { otherProgram: (rows) => [["application_state", rows.application_state.replace("あ", "い")], ["application_state_writer", "another"]] },
-      { edit: (s) => withMemo(s, 10, "う") },
-    ],
-  ],
-  [
-    "an older program writing the document without naming itself",
-    [
-      { edit: (s) => withMemo(s, 300, "あ") },
-      { otherProgram: (rows) => [["application_state", rows.application_state.replace("あ", "いい")], ["application_state_revision", "99"]] },
-      { edit: (s) => withMemo(s, 10, "う") },
-    ],
-  ],
   ["the rows deleted in between", [{ edit: (s) => withMemo(s, 1, "あ") }, { otherProgram: () => [] }, { edit: (s) => withMemo(s, 2, "い") }]],
 ])("the row holds the whole document after %s", async (_, steps) => {
   const bridge = installBridge();
@@ -191,7 +171,7 @@ it.each<[string, Step[]]>([
   let revision = 1;
   const save = async () => {
     const { text, pieces, lengths } = serialize(state);
-    await write.write({ text, pieces, lengths, revision, keptLocally: true });
+    await write.write({ text, pieces, lengths, revision });
     return text;
   };
   let expected = await save();
@@ -207,7 +187,7 @@ it.each<[string, Step[]]>([
     if ("secondProgramEdits" in step) {
       const other = await startAdopting(state);
       const { text, pieces, lengths } = createStateSerializer()(step.secondProgramEdits(state));
-      await other.write({ text, pieces, lengths, revision: revision + 1, keptLocally: true });
+      await other.write({ text, pieces, lengths, revision: revision + 1 });
       continue;
     }
     if ("otherProgram" in step) {
@@ -239,7 +219,7 @@ it("sends only the block that changed, and the whole document on a program's fir
   const write = createStateRowWriter();
   const initial = library(600);
   let state = initial;
-  const save = (revision: number) => write.write({ ...serialize(state), revision, keptLocally: true });
+  const save = (revision: number) => write.write({ ...serialize(state), revision });
   await save(1);
   state = withMemo(state, 300, "ここだけ");
   await save(2);
@@ -256,11 +236,11 @@ it("after taking the rows read at start as its own, the first run sends only the
   const bridge = installBridge();
   const serialize = createStateSerializer();
   let state = library(600);
-  await createStateRowWriter().write({ ...serialize(state), revision: 1, keptLocally: true });
+  await createStateRowWriter().write({ ...serialize(state), revision: 1 });
   const earlier = (await storedRows()).application_state_writer;
   const write = await startAdopting(state);
   state = withMemo(state, 300, "ここだけ");
-  await write.write({ ...serialize(state), revision: 2, keptLocally: true });
+  await write.write({ ...serialize(state), revision: 2 });
   expect(bridge.statements).toHaveLength(2);
   expect(bridge.statements[1].query).toMatch(/^UPDATE app_settings/);
   const rows = await storedRows();
@@ -274,7 +254,7 @@ it("reads the document back only when it is not the text the reader already hold
   const serialize = createStateSerializer();
   const state = library(300);
   const { text, pieces, lengths } = serialize(state);
-  await createStateRowWriter().write({ text, pieces, lengths, revision: 4, keptLocally: true });
+  await createStateRowWriter().write({ text, pieces, lengths, revision: 4 });
   const writer = (await storedRows()).application_state_writer;
   const answered: unknown[] = [];
   const invoke = window.__SORVANE_BRIDGE__!.invoke;
@@ -301,18 +281,75 @@ it("copies the rows start-up could not read aside once, before the first write o
   const bridge = installBridge();
   const serialize = createStateSerializer();
   const earlier = serialize(library(5)).text;
-  await createStateRowWriter().write({ text: earlier, revision: 9, keptLocally: true });
+  await createStateRowWriter().write({ text: earlier, revision: 9 });
   const write = createStateRowWriter();
   write.keepAsideBeforeWriting(new Date("2026-01-02T03:04:05.000Z"));
   const older = serialize(library(2)).text;
   // The copy is made, and the answer to it lost.
   bridge.failNext = "after";
-  await expect(write.write({ text: older, revision: 6, keptLocally: true })).rejects.toBeTruthy();
-  await write.write({ text: older, revision: 6, keptLocally: true });
+  await expect(write.write({ text: older, revision: 6 })).rejects.toBeTruthy();
+  await write.write({ text: older, revision: 6 });
   const changed = serialize(withMemo(library(2), 0, "後")).text;
-  await write.write({ text: changed, revision: 7, keptLocally: true });
+  await write.write({ text: changed, revision: 7 });
   const rows = await storedRows();
   expect(rows["application_state_unread_2026-01-02T03:04:05.000Z"]).toBe(earlier);
   expect(rows.application_state).toBe(changed);
   expect(Object.keys(rows).filter((key) => key.includes("unread"))).toHaveLength(1);
+});
+
+describe("a program that finds the rows written by another since its own last write", () => {
+  const edited = (state: AppState, memo: string) => withMemo(state, 10, memo);
+
+  it.each<[string, (rows: Record<string, string>, other: AppState) => Promise<void>]>([
+    [
+      "another program of this version",
+      async (_, other) => {
+        const second = createStateRowWriter();
+        second.guardFrom(await readMirroredState());
+        await second.write({ ...createStateSerializer()(other), revision: 3 });
+      },
+    ],
+    [
+      "an older program that names no writer",
+      async (rows, other) => {
+        await sql("UPDATE app_settings SET value = $1 WHERE key = 'application_state'", [JSON.stringify(other)]);
+        await sql("UPDATE app_settings SET value = '99' WHERE key = 'application_state_revision'");
+        await sql("DELETE FROM app_settings WHERE key = 'application_state_writer'");
+        expect(rows.application_state).not.toBe(JSON.stringify(other));
+      },
+    ],
+  ])("writes nothing over them when they come from %s, keeps its own document aside and stops", async (_, otherWrites) => {
+    installBridge();
+    const serialize = createStateSerializer();
+    const first = createStateRowWriter();
+    let state = library(300);
+    first.guardFrom(undefined);
+    await first.write({ ...serialize(state), revision: 1 });
+    const other = edited(state, "他方の変更");
+    await otherWrites(await storedRows(), other);
+    const othersRows = await storedRows();
+    state = edited(state, "一方の変更");
+    const mine = serialize(state).text;
+    await expect(first.write({ text: mine, revision: 2 })).rejects.toBeInstanceOf(OtherWriterError);
+    const rows = await storedRows();
+    expect(rows.application_state).toBe(othersRows.application_state);
+    expect(JSON.parse(rows.application_state).references[10].memo).toBe("他方の変更");
+    const aside = Object.keys(rows).filter((key) => key.startsWith(unsavedRowKeyPrefix));
+    expect(aside).toHaveLength(1);
+    expect(rows[aside[0]]).toBe(mine);
+    await expect(first.write({ ...serialize(edited(state, "後")), revision: 3 })).rejects.toBeInstanceOf(OtherWriterError);
+    expect(await storedRows()).toEqual(rows);
+  });
+
+  it("takes rows another program made after start-up found none as that program's", async () => {
+    installBridge();
+    const state = library(3);
+    const late = createStateRowWriter();
+    late.guardFrom(undefined);
+    const others = createStateSerializer()(state).text;
+    await createStateRowWriter().write({ text: others, revision: 1 });
+    const mine = createStateSerializer()(edited(state, "x"));
+    await expect(late.write({ ...mine, revision: 1 })).rejects.toBeInstanceOf(OtherWriterError);
+    expect((await storedRows()).application_state).toBe(others);
+  });
 });

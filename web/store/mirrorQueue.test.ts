@@ -8,7 +8,7 @@ function deferred() {
   return { promise, resolve, reject };
 }
 
-const job = (text: string, keptLocally = true): MirrorJob => ({ text, revision: Number(text.slice(1)) || 0, keptLocally });
+const job = (text: string): MirrorJob => ({ text, revision: Number(text.slice(1)) || 0 });
 
 let consoleError: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
@@ -17,11 +17,12 @@ beforeEach(() => {
 afterEach(() => consoleError.mockRestore());
 
 /** A queue whose writes wait until the test settles them one by one. */
-function controlledQueue(options: { failuresBeforeWarning?: number } = {}) {
+function controlledQueue(options: { isFinal?: (error: unknown) => boolean } = {}) {
   const writes: Array<{ job: MirrorJob; settle: ReturnType<typeof deferred> }> = [];
   let inFlight = 0;
   let maxInFlight = 0;
-  const onKeepsFailing = vi.fn();
+  const onFailure = vi.fn();
+  const onStored = vi.fn();
   const queue = createMirrorQueue({
     write: (written) => {
       const settle = deferred();
@@ -30,7 +31,8 @@ function controlledQueue(options: { failuresBeforeWarning?: number } = {}) {
       maxInFlight = Math.max(maxInFlight, inFlight);
       return settle.promise.finally(() => inFlight--);
     },
-    onKeepsFailing,
+    onFailure,
+    onStored,
     wait: () => Promise.resolve(),
     ...options,
   });
@@ -38,7 +40,7 @@ function controlledQueue(options: { failuresBeforeWarning?: number } = {}) {
     await vi.waitFor(() => expect(writes.length).toBeGreaterThan(0));
     return writes.shift()!;
   };
-  return { queue, writes, next, onKeepsFailing, maxInFlight: () => maxInFlight };
+  return { queue, writes, next, onFailure, onStored, maxInFlight: () => maxInFlight };
 }
 
 describe("createMirrorQueue", () => {
@@ -73,22 +75,46 @@ describe("createMirrorQueue", () => {
     expect(consoleError).toHaveBeenCalledWith("SQLiteへの保存に失敗しました", expect.any(Error));
   });
 
-  it("warns once per failure streak, only when the text is held nowhere else", async () => {
-    const { queue, next, onKeepsFailing } = controlledQueue({ failuresBeforeWarning: 2 });
-    void queue.submit(job("r1", true));
-    (await next()).settle.reject(new Error("x"));
-    (await next()).settle.reject(new Error("x"));
-    expect(onKeepsFailing).not.toHaveBeenCalled();
-    void queue.submit(job("r2", false));
-    (await next()).settle.reject(new Error("x"));
-    (await next()).settle.reject(new Error("x"));
-    await vi.waitFor(() => expect(onKeepsFailing).toHaveBeenCalledTimes(1));
-    const recovered = await next();
-    recovered.settle.resolve();
-    void queue.submit(job("r3", false));
-    (await next()).settle.reject(new Error("x"));
-    (await next()).settle.reject(new Error("x"));
-    await vi.waitFor(() => expect(onKeepsFailing).toHaveBeenCalledTimes(2));
+  it("tells of each failure, and that the latest text is stored only once nothing newer waits", async () => {
+    const { queue, next, onFailure, onStored } = controlledQueue();
+    void queue.submit(job("r1"));
+    const failure = new Error("database or disk is full");
+    (await next()).settle.reject(failure);
+    await vi.waitFor(() => expect(onFailure).toHaveBeenCalledWith(failure, false));
+    const retry = await next();
+    void queue.submit(job("r2"));
+    retry.settle.resolve();
+    const newest = await next();
+    expect(onStored).not.toHaveBeenCalled();
+    newest.settle.resolve();
+    await vi.waitFor(() => expect(onStored).toHaveBeenCalledTimes(1));
+  });
+
+  it("stops at a final failure: no retry, and later texts are not written", async () => {
+    const { queue, next, writes, onFailure } = controlledQueue({ isFinal: (error) => error === final });
+    const final = new Error("another program wrote the rows");
+    void queue.submit(job("r1"));
+    (await next()).settle.reject(final);
+    await vi.waitFor(() => expect(onFailure).toHaveBeenCalledWith(final, true));
+    void queue.submit(job("r2"));
+    await new Promise((done) => setTimeout(done, 20));
+    expect(writes).toHaveLength(0);
+  });
+
+  it("makes a waiting retry at once when asked to", async () => {
+    let attempts = 0;
+    const queue = createMirrorQueue({
+      write: async () => {
+        if (++attempts === 1) throw new Error("busy");
+      },
+      // A retry that would never come of itself.
+      wait: () => new Promise(() => {}),
+    });
+    const done = queue.submit(job("r1"));
+    await vi.waitFor(() => expect(attempts).toBe(1));
+    queue.retryNow();
+    await done;
+    expect(attempts).toBe(2);
   });
 
   it("backs off between retries", async () => {
@@ -100,7 +126,6 @@ describe("createMirrorQueue", () => {
           attempts++;
           if (attempts < 3) throw new Error("busy");
         },
-        onKeepsFailing: () => {},
       });
       const done = queue.submit(job("r1"));
       await vi.advanceTimersByTimeAsync(999);

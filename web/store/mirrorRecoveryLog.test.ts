@@ -21,7 +21,8 @@ describe("a damaged document in the database mirror", () => {
       readMirror: async () => ({ text: damaged, revision: 3 }),
       adoptMirror: () => {},
       keepInDatabase: async () => {},
-      onMirrorKeepsFailing: () => {},
+      guardMirror: () => {},
+      problems: { report: () => {}, clear: () => {} },
       keepMirrorAsideBeforeWriting: () => {},
     });
     persistence.load();

@@ -1,16 +1,11 @@
+import { hasOnlyKnownFields, isBoundedValue, withBoundedExtras } from "./boundedValue";
 import { copyDefaultTemplates, defaultTemplates } from "./defaultTemplates";
+import { checkedSettings, defaultSettings } from "./settingsCheck";
 import type { AppState, Author, CandidateMap, CitationTemplate, Reference, Settings, TemplateKind } from "./types";
 
 export const stateStorageKey = "sorvane-meridane-quorvel-v1";
 
-export const defaultSettings: Readonly<Settings> = Object.freeze({
-  ocrThreshold: 180,
-  ocrMode: "ask",
-  ocrLanguages: "jpn+eng",
-  ciniiAppId: "",
-  crossrefMailto: "",
-  autoBackup: true,
-});
+export { defaultSettings };
 
 export const defaultAppState: Readonly<AppState> = Object.freeze({
   references: Object.freeze([]) as unknown as Reference[],
@@ -41,7 +36,7 @@ function storedText(value: unknown): string {
 function normalizeAuthors(stored: unknown): Author[] {
   if (!Array.isArray(stored)) return [];
   return stored.filter(isRecord).map((author) => ({
-    ...author,
+    ...withBoundedExtras(author, authorFieldSet),
     familyName: storedText(author.familyName),
     givenName: storedText(author.givenName),
     displayName: storedText(author.displayName),
@@ -49,10 +44,14 @@ function normalizeAuthors(stored: unknown): Author[] {
 }
 
 // The detail screen walks each field's candidates and reads them as records.
+function isCandidate(value: unknown): boolean {
+  return isRecord(value) && isBoundedValue(value);
+}
+
 function normalizeCandidates(stored: unknown): CandidateMap {
   if (!isRecord(stored)) return {};
   return Object.fromEntries(
-    Object.entries(stored).map(([field, list]) => [field, Array.isArray(list) ? list.filter(isRecord) : []]),
+    Object.entries(stored).map(([field, list]) => [field, Array.isArray(list) ? list.filter(isCandidate) : []]),
   );
 }
 
@@ -92,6 +91,16 @@ const optionalTextFields = [
 ] as const;
 
 const authorTextFields = ["familyName", "givenName", "displayName"] as const;
+const authorFieldSet: ReadonlySet<string> = new Set(authorTextFields);
+// Every other field of an entry is carried along only while it is bounded (see boundedValue).
+const referenceFieldSet: ReadonlySet<string> = new Set([
+  ...textFields,
+  ...optionalTextFields,
+  "authors",
+  "candidates",
+  "tags",
+  "citeSelected",
+]);
 
 function isText(value: unknown): boolean {
   return typeof value === "string";
@@ -99,22 +108,23 @@ function isText(value: unknown): boolean {
 
 /** A record every field of which already reads as its normalised form would. */
 function isInShape(stored: Record<string, unknown>): boolean {
+  if (!hasOnlyKnownFields(stored, referenceFieldSet)) return false;
   for (const field of textFields) if (!isText(stored[field])) return false;
   for (const field of optionalTextFields) if (field in stored && !isText(stored[field])) return false;
   if (typeof stored.citeSelected !== "boolean") return false;
   const { authors, candidates, tags } = stored;
   if (!Array.isArray(tags) || !tags.every(isText)) return false;
-  if (!Array.isArray(authors) || !authors.every((author) => isRecord(author) && authorTextFields.every((field) => isText(author[field])))) {
-    return false;
-  }
-  return isRecord(candidates) && Object.values(candidates).every((list) => Array.isArray(list) && list.every(isRecord));
+  const inShape = (author: unknown) =>
+    isRecord(author) && hasOnlyKnownFields(author, authorFieldSet) && authorTextFields.every((field) => isText(author[field]));
+  if (!Array.isArray(authors) || !authors.every(inShape)) return false;
+  return isRecord(candidates) && Object.values(candidates).every((list) => Array.isArray(list) && list.every(isCandidate));
 }
 
 // A library read at start is mostly in shape already; such an entry is taken as parsed, not copied.
 function normalizeReference(stored: Record<string, unknown>): Reference {
   if (isInShape(stored)) return stored as unknown as Reference;
   const reference: Record<string, unknown> = {
-    ...stored,
+    ...withBoundedExtras(stored, referenceFieldSet),
     authors: normalizeAuthors(stored.authors),
     candidates: normalizeCandidates(stored.candidates),
     tags: normalizeTags(stored.tags),
@@ -125,9 +135,15 @@ function normalizeReference(stored: Record<string, unknown>): Reference {
   return reference as unknown as Reference;
 }
 
-/** A stored template whose name and body are texts, as the editor and the renderer read them. */
+const templateTextFields: ReadonlySet<string> = new Set(["name", "body"]);
+
+/**
+ * A stored template whose name and body are texts, as the editor and the renderer read them, and
+ * whose other fields are bounded.
+ */
 export function normalizeTemplate(stored: Record<string, unknown>): CitationTemplate {
-  return { ...stored, name: storedText(stored.name), body: storedText(stored.body) } as CitationTemplate;
+  const kept = withBoundedExtras(stored, templateTextFields);
+  return { ...kept, name: storedText(stored.name), body: storedText(stored.body) } as CitationTemplate;
 }
 
 function normalizeTemplates(stored: readonly unknown[]): CitationTemplate[] {
@@ -168,7 +184,8 @@ export function normalizeStateDocument(stored: unknown): LoadedDocument {
     .filter((reference) => reference.id !== demoReferenceId)
     .map(normalizeReference);
   const templates = normalizeTemplates(storedTemplates);
-  const settings = { ...defaultSettings, ...(isRecord(stored.settings) ? stored.settings : {}) } as Settings;
+  // Keys of other versions stay, while bounded; the known ones must be in their value sets.
+  const settings = checkedSettings(defaultSettings, stored.settings, "keep");
   return { state: { references, templates, settings }, leftOut };
 }
 

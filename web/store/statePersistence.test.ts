@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MirroredState } from "./databaseMirror";
 import {
-  changesNotSavedAnywhereMessage,
+  documentNotMadeMessage,
   itemsLeftOutMessage,
   mirrorUnreadKeptAsideMessage,
   storageFullChangeNotSavedMessage,
@@ -10,6 +10,7 @@ import {
   unreadableNotKeptMessage,
 } from "./persistenceMessages";
 import { createReference } from "./reference";
+import { createSaveProblems } from "./saveProblem";
 import { createDefaultAppState, stateStorageKey } from "./stateDocument";
 import {
   createStatePersistence,
@@ -17,6 +18,7 @@ import {
   localWriteLongestWaitMs,
   localWriteQuietMs,
   mirrorReadRetryDelaysMs,
+  saveRetryMs,
   stateRevisionKey,
   unreadableStateKeyPrefix,
 } from "./statePersistence";
@@ -44,7 +46,7 @@ class FakeMirror {
   /** The rows' document copied aside before a write, by key time, as the writer is told to. */
   readonly unreadAside = new Map<string, string>();
   private keepAsideAt: string | undefined;
-  write = vi.fn((text: string, revision: number, _keptLocally: boolean) => {
+  write = vi.fn((text: string, revision: number) => {
     if (this.failing) return;
     if (this.keepAsideAt !== undefined && this.row) this.unreadAside.set(this.keepAsideAt, this.row.text);
     this.keepAsideAt = undefined;
@@ -59,6 +61,7 @@ class FakeMirror {
   });
   /** The rows the mirror's writer was told to take as its own, as pieces joined. */
   adopted: Array<{ text: string; rows: MirroredState }> = [];
+  guard = vi.fn();
   adopt = vi.fn((pieces: readonly string[], rows: MirroredState) => this.adopted.push({ text: pieces.join(""), rows }));
   /** Rows of texts kept aside, by key time. */
   readonly aside = new Map<string, string>();
@@ -71,20 +74,21 @@ class FakeMirror {
 
 function setUp(storage: QuotaStorage, mirror: FakeMirror, insideHost = true) {
   const waits: number[] = [];
-  let keepsFailing: () => void = () => {};
+  const problems = createSaveProblems();
   const persistence = createStatePersistence({
     storage,
     insideHost: () => insideHost,
     mirror: mirror.write,
     readMirror: mirror.read,
+    guardMirror: mirror.guard,
     adoptMirror: mirror.adopt,
     keepInDatabase: mirror.keep,
-    onMirrorKeepsFailing: (listener) => (keepsFailing = listener),
+    problems,
     keepMirrorAsideBeforeWriting: mirror.keepAsideBeforeWriting,
     now: () => new Date("2026-01-02T03:04:05.000Z"),
     wait: async (ms) => void waits.push(ms),
   });
-  return { persistence, mirrorKeepsFailing: () => keepsFailing(), waits };
+  return { persistence, problems, waits };
 }
 
 function withEntries(count: number, memo = ""): AppState {
@@ -120,7 +124,7 @@ describe("loading and saving", () => {
     persistence.save(state);
     persistence.save(withEntries(2));
     expect(storage.getItem(stateRevisionKey)).toBe("43");
-    expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[42, true], [43, true]]);
+    expect(mirror.write.mock.calls.map(([, revision]) => revision)).toEqual([42, 43]);
     expect(mirror.row?.text).toBe(storage.getItem(stateStorageKey));
   });
 
@@ -135,7 +139,8 @@ describe("loading and saving", () => {
       readMirror: async () => undefined,
       adoptMirror: () => {},
       keepInDatabase: async () => {},
-      onMirrorKeepsFailing: () => {},
+      guardMirror: () => {},
+      problems: { report: () => {}, clear: () => {} },
       keepMirrorAsideBeforeWriting: () => {},
       now: () => new Date(Date.UTC(2026, 0, 2, 3, 4, 5, clock++)),
     });
@@ -161,20 +166,24 @@ describe("when local storage is full", () => {
     expect(notify.mock.calls).toEqual([[storageFullKeptInDatabaseMessage]]);
     expect(storage.getItem(stateStorageKey)).toBe(small);
     expect(storage.getItem(stateRevisionKey)).toBe("1");
-    expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[1, true], [2, false], [3, false]]);
+    expect(mirror.write.mock.calls.map(([, revision]) => revision)).toEqual([1, 2, 3]);
     expect(JSON.parse(mirror.row!.text).references).toHaveLength(201);
   });
 
-  it("outside the host, says each time that the change was not saved", () => {
+  it("outside the host, keeps a notice up until a change is saved", () => {
     const storage = new QuotaStorage(20000);
     const mirror = new FakeMirror();
     const notify = vi.fn();
-    const { persistence } = setUp(storage, mirror, false);
+    const { persistence, problems } = setUp(storage, mirror, false);
     persistence.load();
     persistence.save(withEntries(200), notify);
     persistence.save(withEntries(201), notify);
-    expect(notify.mock.calls).toEqual([[storageFullChangeNotSavedMessage], [storageFullChangeNotSavedMessage]]);
+    expect(problems.current()).toEqual({ message: storageFullChangeNotSavedMessage, stopped: false });
+    expect(notify).not.toHaveBeenCalled();
     expect(mirror.write).not.toHaveBeenCalled();
+    persistence.save(withEntries(3), notify);
+    expect(problems.current()).toBeUndefined();
+    expect(JSON.parse(storage.getItem(stateStorageKey)!).references).toHaveLength(3);
   });
 
   it("keeps every change across a restart, through the mirror", () => {
@@ -207,7 +216,7 @@ describe("when local storage is full", () => {
     persistence.save(withEntries(201, "長くなったメモ"), notify);
     const triedKeys = () => documentWrites.mock.calls.map(([key]) => key).filter((key) => key === stateStorageKey);
     expect(triedKeys()).toHaveLength(1);
-    expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[1, false], [2, false], [3, false]]);
+    expect(mirror.write.mock.calls.map(([, revision]) => revision)).toEqual([1, 2, 3]);
     expect(JSON.parse(mirror.row!.text).references).toHaveLength(201);
     expect(notify.mock.calls).toEqual([[storageFullKeptInDatabaseMessage]]);
     const loggedFailures = () => consoleError.mock.calls.filter(([text]: unknown[]) => text === "ローカルストレージへの保存に失敗しました");
@@ -218,16 +227,60 @@ describe("when local storage is full", () => {
     persistence.save(withEntries(5), notify);
     expect(JSON.parse(storage.getItem(stateStorageKey)!).references).toHaveLength(5);
     expect(storage.getItem(stateRevisionKey)).toBe("5");
-    expect(mirror.write.mock.calls.at(-1)?.slice(1, 3)).toEqual([5, true]);
+    expect(mirror.write.mock.calls.at(-1)?.[1]).toBe(5);
   });
 
-  it("tells the user when the mirror keeps failing too", () => {
-    const notify = vi.fn();
-    const { persistence, mirrorKeepsFailing } = setUp(new QuotaStorage(20000), new FakeMirror());
-    persistence.load();
-    persistence.save(withEntries(200), notify);
-    mirrorKeepsFailing();
-    expect(notify).toHaveBeenLastCalledWith(changesNotSavedAnywhereMessage);
+});
+
+describe("a save whose document cannot be made", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+  // A value the loader would never let through; a later change may still bring one.
+  const unsavable = (): AppState => {
+    const state = withEntries(1);
+    const cyclic: Record<string, unknown> = {};
+    cyclic.self = cyclic;
+    return { ...state, settings: { ...state.settings, cyclic } };
+  };
+
+  it("is told, writes neither copy, is tried again, and the notice goes once a save is made", () => {
+    const storage = new QuotaStorage();
+    const mirror = new FakeMirror();
+    const { persistence, problems } = setUp(storage, mirror);
+    persistence.save(persistence.load());
+    const stored = storage.getItem(stateStorageKey);
+    const serialize = vi.spyOn(JSON, "stringify");
+    persistence.save(unsavable());
+    expect(problems.current()).toEqual({ message: documentNotMadeMessage, stopped: false });
+    expect(persistence.latestSaveMade()).toBe(false);
+    expect(storage.getItem(stateStorageKey)).toBe(stored);
+    expect(mirror.write).toHaveBeenCalledTimes(1);
+    const tries = serialize.mock.calls.length;
+    vi.advanceTimersByTime(saveRetryMs);
+    expect(serialize.mock.calls.length).toBeGreaterThan(tries);
+    serialize.mockRestore();
+    persistence.save(withEntries(2));
+    expect(problems.current()).toBeUndefined();
+    expect(JSON.parse(storage.getItem(stateStorageKey)!).references).toHaveLength(2);
+    expect(mirror.write).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("once another program has written the library", () => {
+  it("saves nothing more, and has the next start take the database's document", async () => {
+    const storage = new QuotaStorage();
+    const mirror = new FakeMirror();
+    const { persistence } = setUp(storage, mirror);
+    persistence.save(persistence.load());
+    persistence.save(withEntries(2));
+    persistence.stop();
+    persistence.save(withEntries(3));
+    expect(mirror.write).toHaveBeenCalledTimes(2);
+    expect(JSON.parse(storage.getItem(stateStorageKey)!).references).toHaveLength(2);
+    mirror.row = { text: JSON.stringify(withEntries(7)), revision: 1 };
+    const restarted = setUp(storage, mirror).persistence;
+    restarted.load();
+    expect((await restarted.recoverFromMirror())?.references).toHaveLength(7);
   });
 });
 
@@ -248,7 +301,7 @@ describe("a document of a few thousand entries, inside the host", () => {
       vi.advanceTimersByTime(localWriteQuietMs - 1);
     }
     expect(storage.getItem(stateStorageKey)).toBeNull();
-    expect(mirror.write.mock.calls.map(([, revision, kept]) => [revision, kept])).toEqual([[1, true], [2, true], [3, true]]);
+    expect(mirror.write.mock.calls.map(([, revision]) => revision)).toEqual([1, 2, 3]);
     vi.advanceTimersByTime(1);
     expect(localMemo(storage)).toBe("あ3");
     expect(storage.getItem(stateRevisionKey)).toBe("3");
@@ -304,7 +357,7 @@ describe("a document of a few thousand entries, inside the host", () => {
     persistence.save(large("え2"), notify);
     vi.advanceTimersByTime(localWriteLongestWaitMs);
     expect(documentWrites).toHaveBeenCalledTimes(1);
-    expect(mirror.write.mock.calls.at(-1)?.slice(1, 3)).toEqual([2, false]);
+    expect(mirror.write.mock.calls.at(-1)?.[1]).toBe(2);
   });
 });
 

@@ -1,8 +1,9 @@
 import type { MirroredState } from "./databaseMirror";
 import { pause } from "./pause";
 import {
-  changesNotSavedAnywhereMessage,
+  documentNotMadeMessage,
   itemsLeftOutMessage,
+  localStorageFailedMessage,
   mirrorUnreadKeptAsideMessage,
   storageFullChangeNotSavedMessage,
   storageFullKeptInDatabaseMessage,
@@ -10,6 +11,7 @@ import {
   unreadableNotKeptMessage,
 } from "./persistenceMessages";
 import { createDefaultAppState, parseStateDocument, stateStorageKey, type LoadedDocument } from "./stateDocument";
+import type { SaveProblems } from "./saveProblem";
 import { createStateSerializer } from "./stateSerializer";
 import { joinsTo } from "./textSplice";
 import type { AppState, Reference } from "./types";
@@ -31,15 +33,17 @@ export interface StatePersistenceDeps {
   storage: Pick<Storage, "getItem" | "setItem">;
   insideHost: () => boolean;
   /** `pieces` concatenate to `text`, and `lengths` are theirs; see SerializedState. */
-  mirror: (text: string, revision: number, keptLocally: boolean, pieces: readonly string[], lengths: readonly number[]) => void;
+  mirror: (text: string, revision: number, pieces: readonly string[], lengths: readonly number[]) => void;
   /** `known` (local storage's text) is not sent back when it is the mirror's; see readMirroredState. */
   readMirror: (known: string | null) => Promise<MirroredState | undefined>;
+  /** The rows start-up read (undefined: none): the mirror writes nothing over another program's later rows. */
+  guardMirror: (rows: MirroredState | undefined) => void;
   /** The mirror's rows as read hold `pieces` joined, so its next run need send only what changes. */
   adoptMirror: (pieces: readonly string[], rows: MirroredState, lengths: readonly number[]) => void;
   /** Stores an unreadable text beside the mirror's rows, under a key of its own; throws on failure. */
   keepInDatabase: (text: string, at: Date) => Promise<void>;
-  /** Registers who hears that the mirror keeps failing. */
-  onMirrorKeepsFailing: (listener: () => void) => void;
+  /** Where a save that could not be made, and outside the host a failed write, are told. */
+  problems: Pick<SaveProblems, "report" | "clear">;
   /**
    * Has the mirror's next run keep the document its rows hold aside, under a key of its own for
    * `at`, before writing over them; until a run has succeeded, every retry does so first.
@@ -59,7 +63,17 @@ export interface StatePersistence {
   writeWaitingLocalCopy(): void;
   /** What the user is to be told about damaged stored data found so far; empty when none was. */
   loadNotice(): string;
+  /**
+   * Saves nothing more, in either copy (another program has written the library), and has the
+   * next start take the database's document over local storage's.
+   */
+  stop(): void;
+  /** Whether the latest save's document was made (a save that throws while being made was not). */
+  latestSaveMade(): boolean;
 }
+
+// A save that could not be made is tried again, with the latest state, this long after.
+export const saveRetryMs = 5000;
 
 // A database busy with another program, or a host slow to start, answers a read a moment later.
 export const mirrorReadRetryDelaysMs = [500, 2000];
@@ -83,7 +97,9 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
   // nothing is written, which spares a large library a whole write at every start.
   let heldEverywhere: { text: string; rows?: MirroredState } | undefined;
 
-  deps.onMirrorKeepsFailing(() => latestNotify?.(changesNotSavedAnywhereMessage));
+  let stopped = false;
+  let saveRetry: ReturnType<typeof setTimeout> | undefined;
+  let latestMade = true;
 
   function readStoredRevision(): number {
     const text = deps.storage.getItem(stateRevisionKey);
@@ -202,7 +218,50 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
   function writeLocalCopy(text: string, textRevision: number, notify: Notify | undefined): unknown {
     const failure = writeLocal(text, textRevision);
     if (failure !== undefined) reportLocalFailure(failure, notify);
+    // Outside the host local storage is the only copy.
+    else if (!deps.insideHost()) deps.problems.clear("write");
     return failure;
+  }
+
+  /** The save's document, or undefined when making it threw (then reported and tried again later). */
+  function serializeOrReport(state: AppState, notify: Notify | undefined): ReturnType<typeof serialize> | undefined {
+    clearTimeout(saveRetry);
+    try {
+      const serialized = serialize(state);
+      latestMade = true;
+      deps.problems.clear("save");
+      return serialized;
+    } catch (error) {
+      console.error("保存するデータを作れませんでした", error);
+      latestMade = false;
+      deps.problems.report("save", { message: documentNotMadeMessage, stopped: false });
+      saveRetry = setTimeout(() => save(state, notify), saveRetryMs);
+      return undefined;
+    }
+  }
+
+  function save(state: AppState, notify?: Notify): void {
+    if (stopped) return;
+    latestNotify = notify ?? latestNotify;
+    const serialized = serializeOrReport(state, notify);
+    if (serialized === undefined) return;
+    const { text, pieces, lengths } = serialized;
+    const held = heldEverywhere;
+    heldEverywhere = undefined;
+    // Inside the host the mirror's rows must have been read and found to hold the same text.
+    if (held !== undefined && (held.rows !== undefined || !deps.insideHost()) && joinsTo(pieces, held.text)) {
+      if (held.rows) deps.adoptMirror(pieces, held.rows, lengths);
+      return;
+    }
+    revision += 1;
+    // A document as long as one refused before is refused at once, without a write.
+    if (deps.insideHost() && text.length >= deferredLocalLength && text.length < refusedLength) {
+      writeLocalOncePaused(text, revision, notify);
+    } else {
+      dropWaitingLocal();
+      writeLocalCopy(text, revision, notify);
+    }
+    if (deps.insideHost()) deps.mirror(text, revision, pieces, lengths);
   }
 
   function writeWaitingLocalCopy(): void {
@@ -223,7 +282,8 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
     if (error !== loggedFailure) console.error("ローカルストレージへの保存に失敗しました", error);
     loggedFailure = error;
     if (!deps.insideHost()) {
-      notify?.(storageFullChangeNotSavedMessage);
+      const message = isQuotaExceeded(error) ? storageFullChangeNotSavedMessage : localStorageFailedMessage;
+      deps.problems.report("write", { message, stopped: false });
     } else if (isQuotaExceeded(error) && !quotaToastShown) {
       quotaToastShown = true;
       notify?.(storageFullKeptInDatabaseMessage);
@@ -249,29 +309,18 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
       return loaded.state;
     },
 
-    save(state, notify) {
-      latestNotify = notify ?? latestNotify;
-      const { text, pieces, lengths } = serialize(state);
-      const held = heldEverywhere;
-      heldEverywhere = undefined;
-      // Inside the host the mirror's rows must have been read and found to hold the same text.
-      if (held !== undefined && (held.rows !== undefined || !deps.insideHost()) && joinsTo(pieces, held.text)) {
-        if (held.rows) deps.adoptMirror(pieces, held.rows, lengths);
-        return;
-      }
-      revision += 1;
-      let failure: unknown;
-      // A document as long as one refused before is refused at once, without a write.
-      if (deps.insideHost() && text.length >= deferredLocalLength && text.length < refusedLength) {
-        writeLocalOncePaused(text, revision, notify);
-      } else {
-        dropWaitingLocal();
-        failure = writeLocalCopy(text, revision, notify);
-      }
-      if (deps.insideHost()) deps.mirror(text, revision, failure === undefined, pieces, lengths);
-    },
+    save,
 
     writeWaitingLocalCopy,
+
+    stop() {
+      stopped = true;
+      clearTimeout(saveRetry);
+      dropWaitingLocal();
+      attemptWrite(stateRevisionKey, "0");
+    },
+
+    latestSaveMade: () => latestMade,
 
     prepareSave(references, from, to) {
       serialize.prepare(references, from, to);
@@ -307,6 +356,7 @@ export function createStatePersistence(deps: StatePersistenceDeps): StatePersist
       mirrorUnread = true;
       deps.keepMirrorAsideBeforeWriting(now());
     }
+    if (read) deps.guardMirror(mirrored);
     await keepAwaitingTextsAside();
     // Only the copies' agreement, found below, lets the first save write nothing.
     const local = localText;

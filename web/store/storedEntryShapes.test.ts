@@ -58,3 +58,27 @@ describe("stored templates whose name or body is not a text", () => {
   });
 });
 
+
+describe("stored values nested too deep to save", () => {
+  const deep = `${"[".repeat(200_000)}${"]".repeat(200_000)}`;
+  const shallow = { levels: [[["kept"]]] };
+  const text =
+    `{"references":[{"id":"a","title":"題","extra":${deep},"kept":${JSON.stringify(shallow)},` +
+    `"authors":[{"familyName":"山田","note":${deep}}],"candidates":{"title":[{"value":"v","x":${deep}},{"value":"w"}]},` +
+    `"memo":${deep}}],"templates":[{"id":"b","kind":"bibliography","name":"n","body":"b","extra":${deep}}],` +
+    `"settings":{"ocrMode":"auto","extra":${deep},"kept":1}}`;
+
+  it("are left out, so that the document loaded saves again; bounded ones stay", () => {
+    const { state } = parseStateDocument(text);
+    const [entry] = state.references as unknown as Record<string, unknown>[];
+    expect(() => JSON.stringify(state)).not.toThrow();
+    expect(entry).not.toHaveProperty("extra");
+    expect(entry.kept).toEqual(shallow);
+    expect(entry.memo).toBe("");
+    expect(entry.authors).toEqual([{ familyName: "山田", givenName: "", displayName: "" }]);
+    expect(entry.candidates).toEqual({ title: [{ value: "w" }] });
+    expect(state.templates[0]).not.toHaveProperty("extra");
+    expect(state.settings).toMatchObject({ ocrMode: "auto", kept: 1 });
+    expect(state.settings).not.toHaveProperty("extra");
+  });
+});

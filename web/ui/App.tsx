@@ -1,14 +1,16 @@
-import { Activity, useDeferredValue, useEffect, useMemo, useRef, useState, type DragEvent } from "react";
+import { Activity, useDeferredValue, useEffect, useMemo, useRef, useState, useSyncExternalStore, type DragEvent } from "react";
 import { createUpdate, type AppContext } from "../store/appContext";
-import { loadAppState, recoverFromMirror, startupNotice } from "../store/appState";
+import { currentSaveProblem, loadAppState, recoverFromMirror, startupNotice, subscribeSaveProblem } from "../store/appState";
 import { hostBridge } from "../store/hostBridge";
 import type { AppView, CitationTemplate, LookupHit, OcrPrompt, Reference, Settings } from "../store/types";
 import { ReferenceDetail } from "./detail/ReferenceDetail";
 import { BusyOverlay } from "./frame/BusyOverlay";
 import { OcrPromptModal } from "./frame/OcrPromptModal";
 import { ResetConfirmModal } from "./frame/ResetConfirmModal";
+import { SaveProblemNotice } from "./frame/SaveProblemNotice";
 import { Sidebar } from "./frame/Sidebar";
 import { Toast } from "./frame/Toast";
+import { UnsavedCloseModal } from "./frame/UnsavedCloseModal";
 import { LibraryScreen } from "./library/LibraryScreen";
 import { SettingsHub } from "./settings/SettingsHub";
 import { bindOperations, scheduleBackup } from "./root/operations";
@@ -52,6 +54,8 @@ export function App() {
   const [resetConfirmOpen, setResetConfirmOpen] = useState(false);
   const [externalHits, setExternalHits] = useState<LookupHit[]>([]);
   const [ocrPrompt, setOcrPrompt] = useState<OcrPrompt | undefined>(undefined);
+  const [closeQuestionOpen, setCloseQuestionOpen] = useState(false);
+  const saveProblem = useSyncExternalStore(subscribeSaveProblem, currentSaveProblem);
   const fileInputRef = useRef<HTMLInputElement>(null);
 
   // No pass over the library on each edit while no entry is open.
@@ -61,6 +65,10 @@ export function App() {
   const listQuery = useDeferredValue(useValueAfterPaint(query));
   const filtered = useMemo(() => filterReferences(references, listQuery), [references, listQuery]);
   useSearchTextsAhead(references, recovered);
+
+  const { closeWithoutSaving, changesStored } = useStateSaving(recovered, references, templates, settings, showToast, () =>
+    setCloseQuestionOpen(true),
+  );
 
   const ctx: AppContext = {
     references,
@@ -74,6 +82,7 @@ export function App() {
     setView,
     setSelectedId,
     showToast,
+    changesStored,
     setBusy,
     setExternalHits,
     setOcrPrompt,
@@ -113,7 +122,6 @@ export function App() {
     };
   }, [recovered]);
 
-  useStateSaving(recovered, references, templates, settings, showToast);
 
   useEffect(() => {
     if (recovered) return scheduleBackup({ references, templates, settings });
@@ -223,6 +231,7 @@ export function App() {
       />
       {busy && <BusyOverlay text={busy} />}
       {toast && <Toast text={toast} />}
+      {saveProblem && <SaveProblemNotice problem={saveProblem} reload={() => window.location.reload()} />}
       {ocrPrompt && (
         <OcrPromptModal
           decline={() => setOcrPrompt(undefined)}
@@ -231,6 +240,16 @@ export function App() {
       )}
       {resetConfirmOpen && (
         <ResetConfirmModal cancel={() => setResetConfirmOpen(false)} confirm={() => void closures.resetAllData()} />
+      )}
+      {closeQuestionOpen && (
+        <UnsavedCloseModal
+          reason={saveProblem?.message}
+          stay={() => setCloseQuestionOpen(false)}
+          close={() => {
+            setCloseQuestionOpen(false);
+            closeWithoutSaving();
+          }}
+        />
       )}
     </div>
   );

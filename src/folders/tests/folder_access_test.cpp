@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -15,12 +17,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Neither the program's own mode nor a common default, so a file that gets it got it from here.
+constexpr mode_t kUsersFileMode = 0640;
+
 std::string read(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -63,7 +74,7 @@ class FolderAccessTest : public ::testing::Test {
 };
 
 TEST_F(FolderAccessTest, GrantGivesOneIdPerFolder) {
-  FolderAccess access(config_);
+  FolderAccess access(config_, kUsersFileMode);
   const std::string id = access.grant(backups_);
   EXPECT_EQ(id.size(), 32u);
   EXPECT_EQ(access.grant(backups_), id);
@@ -85,10 +96,10 @@ TEST_F(FolderAccessTest, GrantGivesOneIdPerFolder) {
 TEST_F(FolderAccessTest, ChosenFoldersSurviveARestart) {
   std::string id;
   {
-    FolderAccess first_run(config_);
+    FolderAccess first_run(config_, kUsersFileMode);
     id = first_run.grant(backups_);
   }
-  FolderAccess second_run(config_);
+  FolderAccess second_run(config_, kUsersFileMode);
   EXPECT_EQ(second_run.query_permission(id), "granted");
   EXPECT_EQ(second_run.folder_name(id), "Backups");
   EXPECT_EQ(second_run.grant(backups_), id);
@@ -99,26 +110,26 @@ TEST_F(FolderAccessTest, ChosenFoldersSurviveARestart) {
 }
 
 TEST_F(FolderAccessTest, AnotherRunningProgramsChoiceIsSeen) {
-  FolderAccess one(config_);
-  FolderAccess two(config_);
+  FolderAccess one(config_, kUsersFileMode);
+  FolderAccess two(config_, kUsersFileMode);
   const std::string from_one = one.grant(backups_);
   const std::string from_two = two.grant(elsewhere_);
   EXPECT_EQ(two.query_permission(from_one), "granted");
   EXPECT_EQ(one.query_permission(from_two), "granted");
-  EXPECT_EQ(FolderAccess(config_).folder_name(from_one), "Backups");  // two's save kept one's folder
+  EXPECT_EQ(FolderAccess(config_, kUsersFileMode).folder_name(from_one), "Backups");  // two's save kept one's folder
 }
 
 TEST_F(FolderAccessTest, AnUnreadableListCountsAsEmpty) {
   fs::create_directories(config_);
   write(config_ / "backup-folders.json", "{not json");
-  FolderAccess access(config_);
+  FolderAccess access(config_, kUsersFileMode);
   EXPECT_EQ(access.query_permission("anything"), "denied");
   const std::string id = access.grant(backups_);
-  EXPECT_EQ(FolderAccess(config_).query_permission(id), "granted");
+  EXPECT_EQ(FolderAccess(config_, kUsersFileMode).query_permission(id), "granted");
 }
 
 TEST_F(FolderAccessTest, PermissionIsDeniedUnlessTheFolderIsStillThere) {
-  FolderAccess access(config_);
+  FolderAccess access(config_, kUsersFileMode);
   const std::string id = access.grant(backups_);
   EXPECT_EQ(access.query_permission(id), "granted");
   EXPECT_EQ(access.query_permission("ffffffffffffffffffffffffffffffff"), "denied");
@@ -138,7 +149,7 @@ TEST_F(FolderAccessTest, PermissionIsDeniedUnlessTheFolderIsStillThere) {
 }
 
 TEST_F(FolderAccessTest, WriteCreatesAndThenReplacesTheWholeFile) {
-  FolderAccess access(config_);
+  FolderAccess access(config_, kUsersFileMode);
   const std::string id = access.grant(backups_);
   EXPECT_EQ(write_file(access, id, "auto-backup.zip", std::string(10000, 'a')), "");
   EXPECT_EQ(write_file(access, id, "auto-backup.zip", "short"), "");
@@ -148,8 +159,29 @@ TEST_F(FolderAccessTest, WriteCreatesAndThenReplacesTheWholeFile) {
   EXPECT_EQ(names_in(backups_), (std::vector<std::string>{"auto-backup.zip", "日本語 ファイル.zip"}));
 }
 
+// The program runs under umask 077 for its own files; what it writes into the user's folder is the
+// user's: a new file gets the mode it was given, a replaced one keeps its own. Its own list of
+// folders stays the user's alone.
+TEST_F(FolderAccessTest, FilesInTheChosenFolderGetTheUsersModeAndItsOwnListStaysPrivate) {
+  const mode_t before = umask(022);
+  FolderAccess access(config_, kUsersFileMode);
+  const std::string id = access.grant(backups_);
+  umask(077);
+  const auto started = access.begin_write(id, "new.zip");
+  fill(access, started.write_id, "zip");  // the web view's process writes under the program's umask
+  EXPECT_EQ(access.commit(started.write_id, 3), "");
+  write(backups_ / "kept.zip", "old");
+  fs::permissions(backups_ / "kept.zip", fs::perms(0604));
+  EXPECT_EQ(write_file(access, id, "kept.zip", "new"), "");
+  umask(before);
+  EXPECT_EQ(mode_of(backups_ / "new.zip"), kUsersFileMode);
+  EXPECT_EQ(mode_of(backups_ / "kept.zip"), 0604u);
+  EXPECT_EQ(mode_of(config_), 0700u);
+  EXPECT_EQ(mode_of(config_ / kFolderListFile), 0600u);
+}
+
 TEST_F(FolderAccessTest, RefusesNamesThatAreNotAPlainFileInTheFolder) {
-  FolderAccess access(config_);
+  FolderAccess access(config_, kUsersFileMode);
   const std::string id = access.grant(backups_);
   const std::pair<std::string, std::string> cases[] = {
       {"", "使用できないファイル名です: "},
@@ -168,7 +200,7 @@ TEST_F(FolderAccessTest, RefusesNamesThatAreNotAPlainFileInTheFolder) {
 }
 
 TEST_F(FolderAccessTest, NeverWritesThroughASymbolicLink) {
-  FolderAccess access(config_);
+  FolderAccess access(config_, kUsersFileMode);
   const std::string id = access.grant(backups_);
   write(elsewhere_ / "precious.txt", "keep me");
   fs::create_symlink(elsewhere_ / "precious.txt", backups_ / "auto.zip");
@@ -191,7 +223,7 @@ TEST_F(FolderAccessTest, NeverWritesThroughASymbolicLink) {
 }
 
 TEST_F(FolderAccessTest, UnknownOrVanishedFoldersAreNotWritten) {
-  FolderAccess access(config_);
+  FolderAccess access(config_, kUsersFileMode);
   EXPECT_EQ(write_file(access, "ffffffffffffffffffffffffffffffff", "a.zip", "x"),
             "このフォルダーへの書き込みは許可されていません");
   const std::string id = access.grant(backups_);
@@ -203,7 +235,7 @@ TEST_F(FolderAccessTest, UnknownOrVanishedFoldersAreNotWritten) {
 // What the writer left under the temporary name decides; the old content stays unless it is a
 // plain file of the expected size.
 TEST_F(FolderAccessTest, OnlyAWholeFileInTheTemporaryNameIsPutInPlace) {
-  FolderAccess access(config_);
+  FolderAccess access(config_, kUsersFileMode);
   const std::string id = access.grant(backups_);
   ASSERT_EQ(write_file(access, id, "auto.zip", "old backup"), "");
   write(elsewhere_ / "precious.txt", "keep me");
@@ -249,7 +281,7 @@ TEST_F(FolderAccessTest, OnlyAWholeFileInTheTemporaryNameIsPutInPlace) {
 }
 
 TEST_F(FolderAccessTest, AnUnfinishedWriteLeavesTheOldContentAndNoTemporaryFile) {
-  FolderAccess access(config_);
+  FolderAccess access(config_, kUsersFileMode);
   const std::string id = access.grant(backups_);
   ASSERT_EQ(write_file(access, id, "auto.zip", "old backup"), "");
 
@@ -268,7 +300,7 @@ TEST_F(FolderAccessTest, AnUnfinishedWriteLeavesTheOldContentAndNoTemporaryFile)
   EXPECT_EQ(access.commit(abandoned.write_id, 14), "この書き込みは既に終わっています");
 
   {
-    FolderAccess dropped_with_the_host(config_);
+    FolderAccess dropped_with_the_host(config_, kUsersFileMode);
     const auto open = dropped_with_the_host.begin_write(id, "auto.zip");
     fill(dropped_with_the_host, open.write_id, "unfinished");
   }
@@ -280,7 +312,7 @@ TEST_F(FolderAccessTest, AnUnfinishedWriteLeavesTheOldContentAndNoTemporaryFile)
 }
 
 TEST_F(FolderAccessTest, TemporaryFilesLeftByADeadWriterGoWithTheNextWriteOfTheFile) {
-  FolderAccess access(config_);
+  FolderAccess access(config_, kUsersFileMode);
   const std::string id = access.grant(backups_);
   const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
   const auto age = [&](const std::string& name) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "pagereader/document_order.h"
+#include "pagereader/markup_bounds.h"
 #include "pagereader/meta_tags.h"
 #include "pagereader/page_meta.h"
 
@@ -25,10 +26,11 @@ void check_noscript_holds_no_elements(const HtmlDocument& page) {
 
 }  // namespace
 
-// Arbitrary text through the HTML parse (with the noscript handling), the meta collection and
-// the record built from it.
+// Arbitrary text through the markup scan, the HTML parse (with the noscript handling), the meta
+// collection and the record built from it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  (void)markup_beyond_limits(text, {.max_depth = 64, .max_elements = 1000});
   HtmlDocument page(text);
   if (page.exact()) check_noscript_holds_no_elements(page);
   MetaMap meta = collect_meta_tags(page);

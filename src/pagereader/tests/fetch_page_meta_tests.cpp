@@ -285,5 +285,62 @@ TEST(FetchPageMeta, RedirectsAreResolvedAgainstTheCurrentPage) {
   EXPECT_EQ(fetch(elsewhere, "http://site.example/").status, 502);
 }
 
+// Repeats `unit` to fill `size` bytes (whole units only).
+std::string filled(std::string_view unit, std::size_t size) {
+  std::string text;
+  text.reserve(size);
+  while (text.size() + unit.size() <= size) text += unit;
+  return text;
+}
+
+// Each of these, parsed whole, crashed the process or took minutes; from small to the body limit,
+// asked for directly or through a redirect, each gets the reader's error answer.
+TEST(FetchPageMeta, NestingBombsAreRefusedUpToTheBodyLimit) {
+  const char* units[] = {"<span>", "<b><i><u>", "<table><tr><td>", "<div>"};
+  const std::size_t sizes[] = {100'000, 1'800'000, http::kMaxBodyBytes};
+  for (const char* unit : units) {
+    for (std::size_t size : sizes) {
+      const std::string bomb = "<title>bomb</title>" + filled(unit, size - 19);
+      LoopbackServer server([&](const Request& request) {
+        if (request.target == "/innocent") return testing::redirect(302, "/bomb");
+        return html(bomb);
+      });
+      for (const char* path : {"/bomb", "/innocent"}) {
+        proxy::ApiResponse response = fetch(server, "http://pages.example" + std::string(path));
+        EXPECT_EQ(response.status, 502) << unit << " " << size << " " << path;
+        EXPECT_EQ(response.content_type, kPlain);
+        EXPECT_EQ(response.body, "page not read: elements nested more than 4096 deep") << unit << " " << size;
+      }
+    }
+  }
+}
+
+TEST(FetchPageMeta, LargeAndDeepPagesWithinTheLimitsAreRead) {
+  const std::pair<std::string, const char*> cases[] = {
+      {filled("<div>", 4000 * 5) + "<meta name=citation_title content='deep'>", "deep"},
+      {filled("<p class=para>Some text of an ordinary paragraph, <a href='/x'>a link</a>.</p>\n", 8'000'000) +
+           "<meta name=citation_title content='large'>",
+       "large"},
+  };
+  for (const auto& [page, title] : cases) {
+    LoopbackServer server([&](const Request&) { return html(page); });
+    proxy::ApiResponse response = fetch_page_meta("http://pages.example/", routed_to(server, 20000ms), allowing(server));
+    EXPECT_EQ(meta_json(response)["title"], title);
+  }
+}
+
+// Every redirect is quicker than the time-out, all of them together are not.
+TEST(FetchPageMeta, RedirectsShareOneTimeOut) {
+  LoopbackServer server([](const Request& request) {
+    Reply reply = request.target.size() < 6 ? testing::redirect(302, request.target + "x") : html("<title>end</title>");
+    reply.delay_before_head = 400ms;
+    return reply;
+  });
+  proxy::ApiResponse response = fetch_page_meta("http://slow.example/", routed_to(server, 1000ms), allowing(server));
+  EXPECT_EQ(response.status, 502);
+  EXPECT_EQ(response.content_type, kPlain);
+  EXPECT_LE(server.requests().size(), 3u);
+}
+
 }  // namespace
 }  // namespace sorvane::pagereader

@@ -78,6 +78,18 @@ TEST(CollectMetaTags, SeesNothingInsideNoscript) {
   }
 }
 
+// Each parse of this page settles one more noscript element than the last.
+TEST(CollectMetaTags, NoscriptElementsSettleWithinTheParsesAllowed) {
+  std::string chain;
+  for (int i = 0; i < 5; ++i) chain += "<noscript><!--</noscript><textarea>--></noscript><noscript></textarea>";
+  chain += "<meta name=b content=y>";
+  HtmlDocument settled(chain);
+  EXPECT_TRUE(settled.exact());
+  EXPECT_EQ(collect_meta_tags(settled), (MetaMap{{"b", {"y"}}}));
+  EXPECT_FALSE(HtmlDocument(chain, 3).exact());
+  EXPECT_FALSE(HtmlDocument(chain, 1).exact());
+}
+
 TEST(CollectMetaTags, IgnoresTemplateContents) {
   EXPECT_EQ(meta_of("<template><meta name=a content=x></template><meta name=b content=y>"), (MetaMap{{"b", {"y"}}}));
 }

@@ -25,10 +25,13 @@
     );
   });
   // Asked by the host before it closes the window: an interface still storing its last change
-  // claims the event and answers once that is stored; with none listening it closes at once.
-  window.sorvaneBeforeClose = () =>
+  // claims the event and answers once that is stored, with `false` when the user chose to keep the
+  // window open; with none listening it closes at once. `interactive` is false when the close comes
+  // from the system (a signal), when nobody is there to answer a question.
+  window.sorvaneBeforeClose = (interactive) =>
     new Promise((closable) => {
-      document.addEventListener("sorvane-closable", () => closable(true), { once: true });
-      if (document.dispatchEvent(new CustomEvent("sorvane-closing", { cancelable: true }))) closable(true);
+      document.addEventListener("sorvane-closable", (event) => closable(event.detail !== false), { once: true });
+      const closing = new CustomEvent("sorvane-closing", { cancelable: true, detail: { interactive: interactive === true } });
+      if (document.dispatchEvent(closing)) closable(true);
     });
 })();

@@ -213,7 +213,7 @@ TEST(BridgeLoad, FailsWhenTheConfigurationDirectoryCannotBeMade) {
   SqlBridge bridge(temp.path() / "blocker" / "config", {{kDatabaseUrl, application_migrations()}});
   const auto outcome = call(bridge, "load", {{"db", kDatabaseUrl}});
   EXPECT_FALSE(outcome.ok);
-  EXPECT_TRUE(outcome.result.get<std::string>().starts_with("cannot create the folder ")) << outcome.result;
+  EXPECT_TRUE(outcome.result.get<std::string>().starts_with("フォルダーを作れませんでした: ")) << outcome.result;
   // The failure is not remembered: once the folder can be made, the next load succeeds.
   std::filesystem::remove(temp.path() / "blocker");
   EXPECT_TRUE(call(bridge, "load", {{"db", kDatabaseUrl}}).ok);

@@ -229,8 +229,9 @@ export async function startApp(folders, extraArgs = []) {
   return app;
 }
 
-/** The process id of the test host running on this profile, found through its command line. */
-export function hostProcessId(folders) {
+/** The process ids of the test hosts running on this profile, found through their command lines. */
+export function hostProcessIds(folders) {
+  const found = [];
   for (const name of readdirSync("/proc")) {
     if (!/^\d+$/.test(name)) continue;
     let args;
@@ -239,12 +240,17 @@ export function hostProcessId(folders) {
     } catch {
       continue;
     }
-    if (args[0].endsWith("sorvane-test-host") && args.includes(folders.profile)) return Number(name);
+    if (args[0].endsWith("sorvane-test-host") && args.includes(folders.profile)) found.push(Number(name));
   }
-  return undefined;
+  return found;
 }
 
-function processRuns(pid) {
+/** The process id of the test host running on this profile. */
+export function hostProcessId(folders) {
+  return hostProcessIds(folders)[0];
+}
+
+export function processRuns(pid) {
   try {
     process.kill(pid, 0);
     return true;

@@ -88,7 +88,8 @@ describe("the stored document's failure paths", () => {
             readMirror: async () => ({ text: mirroredText, revision: 9 }),
             adoptMirror: () => {},
             keepInDatabase: async () => {},
-            onMirrorKeepsFailing: () => {},
+            guardMirror: () => {},
+            problems: { report: () => {}, clear: () => {} },
             keepMirrorAsideBeforeWriting: () => {},
           });
           const loaded = persistence.load();

@@ -30,7 +30,8 @@ function persistenceOver(storage: MemoryStorage) {
     readMirror: async () => undefined,
     adoptMirror: () => {},
     keepInDatabase: async () => {},
-    onMirrorKeepsFailing: () => {},
+    guardMirror: () => {},
+    problems: { report: () => {}, clear: () => {} },
     keepMirrorAsideBeforeWriting: () => {},
   });
 }
@@ -127,7 +128,18 @@ describe("loading whatever local storage holds", () => {
         { selector: (reference) => reference.id, maxLength: 5 },
       ),
       templates: fc.array(fc.record({ id: fc.string(), kind: templateKind, body: fc.string() }), { maxLength: 4 }),
-      settings: recordOver(Object.keys(defaultSettings)),
+      // Values within each setting's value set; those outside it have a table of their own.
+      settings: fc.record(
+        {
+          ocrThreshold: fc.integer({ min: 0, max: 1_000_000 }),
+          ocrMode: fc.constantFrom("ask", "auto", "off"),
+          ocrLanguages: fc.constantFrom("jpn", "jpn+eng", "eng+chi_sim+jpn_vert"),
+          ciniiAppId: fc.stringMatching(/^[A-Za-z0-9-]{0,40}$/),
+          crossrefMailto: fc.constantFrom("", "a@example.org"),
+          autoBackup: fc.boolean(),
+        },
+        { requiredKeys: [] },
+      ),
     });
     fc.assert(
       fc.property(document, (stored) => {

@@ -3,7 +3,7 @@ import type { AppContext, ReferencesUpdate } from "../../store/appContext";
 
 type BackupContext = Pick<
   AppContext,
-  "references" | "templates" | "settings" | "setRefs" | "setTemplates" | "setSettings" | "setBusy" | "showToast"
+  "references" | "templates" | "settings" | "setRefs" | "setTemplates" | "setSettings" | "setBusy" | "showToast" | "changesStored"
 >;
 
 /** Holds the state as the root component would and records what the operations showed. */
@@ -11,6 +11,8 @@ export class FakeRoot {
   busy: string[] = [];
   toasts: string[] = [];
   stateChanges = 0;
+  /** What the context's `changesStored` answers: stored at once unless a test holds it back. */
+  stored: Promise<void> = Promise.resolve();
 
   constructor(public state: AppState) {}
 
@@ -35,6 +37,7 @@ export class FakeRoot {
       },
       setBusy: (text) => this.busy.push(text),
       showToast: (text) => this.toasts.push(text),
+      changesStored: () => this.stored,
     };
   }
 }

@@ -7,10 +7,11 @@ import { hostClosingEvent, hostMayCloseEvent } from "../../store/hostBridge";
 import { entry } from "../testing/fixtures";
 import { saveSliceSize, useStateSaving } from "./useStateSaving";
 
-const { saveAppState, prepareAppStateSave, savesStored, writeWaitingLocalCopy } = vi.hoisted(() => ({
+const { saveAppState, prepareAppStateSave, savesStored, latestChangesStored, writeWaitingLocalCopy } = vi.hoisted(() => ({
   saveAppState: vi.fn(),
   prepareAppStateSave: vi.fn(),
   savesStored: vi.fn(),
+  latestChangesStored: vi.fn(),
   writeWaitingLocalCopy: vi.fn(),
 }));
 vi.mock("../../store/appState", async (importOriginal) => ({
@@ -18,6 +19,7 @@ vi.mock("../../store/appState", async (importOriginal) => ({
   saveAppState,
   prepareAppStateSave,
   savesStored,
+  latestChangesStored,
   writeWaitingLocalCopy,
 }));
 
@@ -46,8 +48,12 @@ afterEach(() => {
 });
 
 const notify = () => {};
+const askToClose = vi.fn();
 function renderSaving(references: Reference[]) {
-  return renderHook(({ refs }) => useStateSaving(true, refs, [], defaultSettings, notify), { initialProps: { refs: references } });
+  askToClose.mockClear();
+  return renderHook(({ refs }) => useStateSaving(true, refs, [], defaultSettings, notify, askToClose), {
+    initialProps: { refs: references },
+  });
 }
 const savedTitles = () => saveAppState.mock.calls.map(([state]) => state.references.map((r: Reference) => r.title));
 
@@ -82,9 +88,9 @@ it.each([
   expect(saveAppState).toHaveBeenCalledTimes(1);
 });
 
-it("claims the host's closing, saves a waiting change at once and lets the window close once it is stored", async () => {
-  let stored = () => {};
-  savesStored.mockReturnValue(new Promise<void>((resolve) => (stored = resolve)));
+it("claims the host's closing, saves a waiting change at once and answers once the store is tried", async () => {
+  let stored = (_: boolean) => {};
+  latestChangesStored.mockReturnValue(new Promise<boolean>((resolve) => (stored = resolve)));
   const closable = vi.fn();
   document.addEventListener(hostMayCloseEvent, closable);
   renderSaving([entry({ title: "一" })]);
@@ -95,11 +101,66 @@ it("claims the host's closing, saves a waiting change at once and lets the windo
   // Local storage's waiting copy is then the newest document.
   expect(writeWaitingLocalCopy).toHaveBeenCalledTimes(1);
   expect(writeWaitingLocalCopy.mock.invocationCallOrder[0]).toBeGreaterThan(saveAppState.mock.invocationCallOrder[0]);
+  expect(latestChangesStored.mock.invocationCallOrder[0]).toBeGreaterThan(saveAppState.mock.invocationCallOrder[0]);
   await act(async () => {});
   expect(closable).not.toHaveBeenCalled();
-  await act(async () => stored());
-  expect(closable).toHaveBeenCalledTimes(1);
+  await act(async () => stored(true));
+  expect(closable.mock.calls.map(([event]) => (event as CustomEvent).detail)).toEqual([true]);
   document.removeEventListener(hostMayCloseEvent, closable);
+});
+
+it.each<[string, unknown, boolean, boolean, boolean]>([
+  ["stored, asked by the host of old (no detail)", undefined, true, true, false],
+  ["stored, asked for the user", { interactive: true }, true, true, false],
+  ["not stored, asked for the user", { interactive: true }, false, false, true],
+  ["not stored, asked by the old host", null, false, false, true],
+  ["not stored, closed by the system", { interactive: false }, false, true, false],
+])("answers a close %s", async (_, detail, stored, closes, asks) => {
+  latestChangesStored.mockResolvedValue(stored);
+  const answers: unknown[] = [];
+  const closable = (event: Event) => answers.push((event as CustomEvent).detail);
+  document.addEventListener(hostMayCloseEvent, closable);
+  renderSaving([entry({ title: "一" })]);
+  await act(async () => void document.dispatchEvent(new CustomEvent(hostClosingEvent, { cancelable: true, detail })));
+  expect(answers).toEqual([closes]);
+  expect(askToClose).toHaveBeenCalledTimes(asks ? 1 : 0);
+  document.removeEventListener(hostMayCloseEvent, closable);
+});
+
+it("closes the window when the user chose to close without saving, and lets the close that follows through", async () => {
+  latestChangesStored.mockResolvedValue(false);
+  const close = vi.spyOn(window, "close").mockImplementation(() => {});
+  const answers: unknown[] = [];
+  const closable = (event: Event) => answers.push((event as CustomEvent).detail);
+  document.addEventListener(hostMayCloseEvent, closable);
+  const view = renderSaving([entry({ title: "一" })]);
+  act(() => view.result.current.closeWithoutSaving());
+  expect(close).toHaveBeenCalledTimes(1);
+  await act(async () => void document.dispatchEvent(new CustomEvent(hostClosingEvent, { cancelable: true, detail: { interactive: true } })));
+  expect(answers).toEqual([true]);
+  expect(askToClose).not.toHaveBeenCalled();
+  document.removeEventListener(hostMayCloseEvent, closable);
+  close.mockRestore();
+});
+
+it("tells once the state with the changes made before is stored, not before its save", async () => {
+  let stored = () => {};
+  savesStored.mockReturnValue(new Promise<void>((resolve) => (stored = resolve)));
+  const view = renderSaving([entry({ title: "一" })]);
+  paint();
+  const done = vi.fn();
+  act(() => {
+    view.rerender({ refs: [entry({ title: "復元" })] });
+    void view.result.current.changesStored().then(done);
+  });
+  await act(async () => {});
+  expect(done).not.toHaveBeenCalled();
+  paint();
+  expect(savedTitles().at(-1)).toEqual(["復元"]);
+  await act(async () => {});
+  expect(done).not.toHaveBeenCalled();
+  await act(async () => stored());
+  expect(done).toHaveBeenCalledTimes(1);
 });
 
 it("leaves the host's closing unclaimed once the root is torn down", () => {

@@ -1,5 +1,12 @@
-import { useEffect, useRef } from "react";
-import { prepareAppStateSave, saveAppState, savesStored, writeWaitingLocalCopy, type Notify } from "../../store/appState";
+import { useEffect, useRef, useState } from "react";
+import {
+  latestChangesStored,
+  prepareAppStateSave,
+  saveAppState,
+  savesStored,
+  writeWaitingLocalCopy,
+  type Notify,
+} from "../../store/appState";
 import { hostClosingEvent, hostMayCloseEvent } from "../../store/hostBridge";
 import type { AppState, CitationTemplate, Reference, Settings } from "../../store/types";
 
@@ -27,7 +34,9 @@ const saveTaskBudgetMs = 8;
  * A save still waiting when the page is hidden or unloaded, or when the host is about to close the
  * window, is made at once, local storage's copy with it, and the host hears when it is stored; one
  * waiting when the root is torn down (a failed render) is dropped, as nothing is saved after such
- * a failure.
+ * a failure. When it cannot be stored, a close the user asked for keeps the window open and
+ * `askToClose` puts the question; `closeWithoutSaving` then closes it. A close from the system
+ * (a signal: nobody to ask) goes on once the store was tried.
  */
 export function useStateSaving(
   recovered: boolean,
@@ -35,8 +44,12 @@ export function useStateSaving(
   templates: CitationTemplate[],
   settings: Settings,
   notify: Notify,
-): void {
-  const waiting = useRef<{ state: AppState; notify: Notify } | undefined>(undefined);
+  askToClose: () => void,
+): { closeWithoutSaving: () => void; changesStored: () => Promise<void> } {
+  const waiting = useRef<{ state: AppState; notify: Notify; stored: Array<() => void> } | undefined>(undefined);
+  // Who waits for the state as the next render has it to be stored, and that render's cause.
+  const storeWaiters = useRef<Array<() => void>>([]);
+  const [storeRequests, setStoreRequests] = useState(0);
   const cancelWait = useRef<(() => void) | undefined>(undefined);
   const savedOnce = useRef(false);
   const firstScreenMarked = useRef(false);
@@ -57,12 +70,14 @@ export function useStateSaving(
     savedOnce.current = true;
     markFirstScreen();
     saveAppState(save.state, save.notify);
+    if (save.stored.length > 0) void savesStored().then(() => save.stored.forEach((stored) => stored()));
   }).current;
 
   useEffect(() => {
     if (!recovered) return;
     const writeBack = !savedOnce.current && !waiting.current;
-    waiting.current = { state: { references, templates, settings }, notify };
+    const stored = [...(waiting.current?.stored ?? []), ...storeWaiters.current.splice(0)];
+    waiting.current = { state: { references, templates, settings }, notify, stored };
     if (cancelWait.current && !waitingIsWriteBack.current) return;
     cancelWait.current?.();
     waitingIsWriteBack.current = writeBack;
@@ -93,7 +108,7 @@ export function useStateSaving(
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [recovered, references, templates, settings, notify, saveWaiting]);
+  }, [recovered, references, templates, settings, notify, saveWaiting, storeRequests]);
 
   useEffect(() => {
     const saveNow = () => {
@@ -105,7 +120,14 @@ export function useStateSaving(
     const saveBeforeClosing = (event: Event) => {
       event.preventDefault();
       saveNow();
-      void savesStored().then(() => document.dispatchEvent(new Event(hostMayCloseEvent)));
+      const answer = (close: boolean) => document.dispatchEvent(new CustomEvent(hostMayCloseEvent, { detail: close }));
+      if (closingUnsaved.current) return answer(true);
+      void latestChangesStored().then((stored) => {
+        if (stored || !askedByUser(event)) return answer(true);
+        // The host holds no window open for long; the user's answer closes it anew.
+        answer(false);
+        askToCloseNow.current();
+      });
     };
     window.addEventListener("pagehide", saveNow);
     document.addEventListener("visibilitychange", saveWhenHidden);
@@ -119,4 +141,26 @@ export function useStateSaving(
       waiting.current = undefined;
     };
   }, [saveWaiting]);
+
+  const askToCloseNow = useRef(askToClose);
+  askToCloseNow.current = askToClose;
+  const closingUnsaved = useRef(false);
+  const closeWithoutSaving = useRef(() => {
+    closingUnsaved.current = true;
+    window.close();
+  }).current;
+  const changesStored = useRef(
+    () =>
+      new Promise<void>((resolve) => {
+        storeWaiters.current.push(resolve);
+        setStoreRequests((count) => count + 1);
+      }),
+  ).current;
+  return { closeWithoutSaving, changesStored };
+}
+
+/** A close the host asks for on the user's behalf; one without a say in it comes from the system. */
+function askedByUser(event: Event): boolean {
+  const detail: unknown = event instanceof CustomEvent ? event.detail : undefined;
+  return !(typeof detail === "object" && detail !== null && (detail as { interactive?: unknown }).interactive === false);
 }
