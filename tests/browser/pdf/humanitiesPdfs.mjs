@@ -2,15 +2,9 @@
 // by the test with the IPA fonts (Debian: fonts-ipafont-gothic, fonts-ipafont-mincho): a
 // university bulletin article, a society-journal article with two columns, a repository's cover
 // sheet before the paper, and a page of vertical writing.
-import fontkit from "@pdf-lib/fontkit";
-import { readFileSync } from "node:fs";
-import { PDFDocument } from "pdf-lib";
+import { A4, drawRuns, newDocument } from "../../fixtures/pdf/pdfPages.mjs";
 
-const GOTHIC = process.env.FIXTURE_GOTHIC_FONT ?? "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
-const MINCHO = process.env.FIXTURE_MINCHO_FONT ?? "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
-const A4 = [595.28, 841.89];
 const LEFT = 60;
-const FIXED_DATE = new Date("2024-04-01T00:00:00Z");
 
 const PROSE = [
   "本稿は、近世の城下町における祭礼の運営を、町人の残した帳簿から読み解く。",
@@ -18,23 +12,6 @@ const PROSE = [
   "そこで三つの町の帳簿を突き合わせ、費用の集め方と役の割り振りをたどった。",
   "その結果、祭礼は町の自治を支える場であり、負担の調整が重ねられていた。",
 ];
-
-async function newDocument() {
-  const pdf = await PDFDocument.create();
-  pdf.registerFontkit(fontkit);
-  const fonts = {
-    gothic: await pdf.embedFont(readFileSync(GOTHIC), { subset: true }),
-    mincho: await pdf.embedFont(readFileSync(MINCHO), { subset: true }),
-  };
-  pdf.setCreationDate(FIXED_DATE);
-  pdf.setModificationDate(FIXED_DATE);
-  return { pdf, fonts };
-}
-
-/** Draws runs of text: each run is [text, x, y, size, font?]. */
-function draw(page, fonts, runs) {
-  for (const [text, x, y, size, font = "mincho"] of runs) page.drawText(text, { x, y, size, font: fonts[font] });
-}
 
 /** Centres a run on the page. */
 const centred = (fonts, text, y, size, font = "mincho") => [text, (A4[0] - fonts[font].widthOfTextAtSize(text, size)) / 2, y, size, font];
@@ -56,7 +33,7 @@ async function bulletinArticle() {
   for (let n = 0; n < 2; n++) {
     const page = pdf.addPage(A4);
     if (n === 0) {
-      draw(page, fonts, [
+      drawRuns(page, fonts, [
         ["『北方大学人文学部紀要』第12巻第2号 (2019) pp.45-67", LEFT, 800, 8.5, "gothic"],
         centred(fonts, "近世城下町の祭礼と町人社会", 740, 20, "gothic"),
         centred(fonts, "―町の帳簿を手がかりに―", 712, 14, "gothic"),
@@ -66,8 +43,8 @@ async function bulletinArticle() {
         ["キーワード：祭礼、城下町、町人", LEFT, 550, 9],
         ...twoColumns(520, 24),
       ]);
-    } else draw(page, fonts, twoColumns(780, 40));
-    draw(page, fonts, [[String(45 + n), A4[0] / 2, 40, 9]]);
+    } else drawRuns(page, fonts, twoColumns(780, 40));
+    drawRuns(page, fonts, [[String(45 + n), A4[0] / 2, 40, 9]]);
   }
   return save(pdf);
 }
@@ -78,9 +55,9 @@ async function societyArticle() {
   const { pdf, fonts } = await newDocument();
   for (let n = 0; n < 2; n++) {
     const page = pdf.addPage(A4);
-    draw(page, fonts, [["東洋思想研究 第38号 2021年3月", LEFT, 810, 8, "gothic"]]);
+    drawRuns(page, fonts, [["東洋思想研究 第38号 2021年3月", LEFT, 810, 8, "gothic"]]);
     if (n === 0) {
-      draw(page, fonts, [
+      drawRuns(page, fonts, [
         ["研究論文", LEFT, 782, 10, "gothic"],
         centred(fonts, "近代仏教における戒律観の再解釈", 745, 18, "gothic"),
         centred(fonts, "Reinterpreting the Precepts in Modern Japanese Buddhism", 720, 12, "gothic"),
@@ -88,8 +65,8 @@ async function societyArticle() {
         centred(fonts, "東洋思想大学大学院 文学研究科", 672, 9),
         ...twoColumns(630, 36),
       ]);
-    } else draw(page, fonts, twoColumns(780, 45));
-    draw(page, fonts, [[String(101 + n), A4[0] / 2, 40, 9]]);
+    } else drawRuns(page, fonts, twoColumns(780, 45));
+    drawRuns(page, fonts, [[String(101 + n), A4[0] / 2, 40, 9]]);
   }
   return save(pdf);
 }
@@ -108,7 +85,7 @@ async function coverSheet() {
     ["Type", "Departmental Bulletin Paper"],
     ["Textversion", "publisher"],
   ];
-  draw(cover, fonts, [
+  drawRuns(cover, fonts, [
     ["北方大学学術情報リポジトリ", LEFT, 780, 18, "gothic"],
     ...rows.flatMap(([label, value], i) => [
       [label, LEFT, 700 - i * 28, 10, "gothic"],
@@ -116,7 +93,7 @@ async function coverSheet() {
     ]),
   ]);
   const paper = pdf.addPage(A4);
-  draw(paper, fonts, [
+  drawRuns(paper, fonts, [
     ["『北方大学人文学部紀要』第12巻第2号 (2019) pp.45-67", LEFT, 800, 8.5, "gothic"],
     centred(fonts, "近世城下町の祭礼と町人社会", 740, 20, "gothic"),
     centred(fonts, "田中 一郎・鈴木 花子", 700, 11),
@@ -133,7 +110,7 @@ async function verticalPage() {
   const column = (text, x, top, size, font = "mincho") =>
     Array.from(text).map((character, i) => [character, x, top - (i + 1) * size * 1.05, size, font]);
   const body = Array.from({ length: 20 }, (_, i) => column(PROSE[i % PROSE.length].slice(0, 34), 400 - i * 16, 700, 10.5)).flat();
-  draw(page, fonts, [
+  drawRuns(page, fonts, [
     ["『日本文学論叢』第5号 2020年3月", LEFT, 800, 9, "gothic"],
     ...column("源氏物語における季節の表現", 520, 740, 20, "gothic"),
     ...column("山田 花子", 470, 420, 12),
