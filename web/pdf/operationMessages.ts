@@ -24,8 +24,13 @@ const UNREADABLE_REASONS: Record<string, string> = {
 
 /** The toast for a file whose import failed: the file's name, and why where that is known. */
 export function pdfImportFailedText(fileName: string, error: unknown): string {
-  const reason = error instanceof Error ? UNREADABLE_REASONS[error.name] : undefined;
+  const reason = unreadableReason(error);
   return `${fileName}を読み込めませんでした${reason ? `（${reason}）` : ""}`;
+}
+
+/** Why the PDF library or reader could not read a file, where the failure says so. */
+export function unreadableReason(error: unknown): string | undefined {
+  return error instanceof Error && Object.hasOwn(UNREADABLE_REASONS, error.name) ? UNREADABLE_REASONS[error.name] : undefined;
 }
 
 export function ocrProgressText(status: string, progress: number): string {

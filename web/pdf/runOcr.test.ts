@@ -59,18 +59,26 @@ describe("runOcrOnFile", () => {
     expect(state.references[0].candidates.title?.[0].value).toBe("OCRの題");
   });
 
+  const pdfLibraryError = (name: string, message: string) => Object.assign(new Error(message), { name });
+
   it.each([
-    [new Error("OCRエンジンを読み込めませんでした"), "OCRエンジンを読み込めませんでした"],
-    [new Error(""), "OCRに失敗しました"],
-    ["", "OCRに失敗しました"],
-  ])("a failure (%s) leaves the library unchanged", async (failure, toast) => {
+    [new Error("OCRエンジンを読み込めませんでした"), "OCRエンジンを読み込めませんでした", false],
+    [new Error(""), "OCRに失敗しました", false],
+    ["", "OCRに失敗しました", false],
+    [pdfLibraryError("InvalidPDFException", "Invalid PDF structure."), "scan.pdfを読み込めませんでした（PDFの構造が壊れています）", true],
+    [pdfLibraryError("PasswordException", "No password given"), "scan.pdfを読み込めませんでした（パスワードで保護されています）", true],
+  ])("a failure (%s) leaves the library unchanged", async (failure, toast, logged) => {
     const entry = createReference();
     ocr.mockRejectedValue(failure);
+    const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
     const { ctx, state } = fakeAppContext([entry]);
     expect(await runOcrOnFile(ctx, scan, entry)).toBeUndefined();
     expect(state.references).toEqual([entry]);
     expect(state.toasts).toEqual([toast]);
     expect(state.busy.at(-1)).toBe("");
+    // The PDF library's own English text is kept in the console only.
+    if (logged) expect(consoleError).toHaveBeenCalledWith("scan.pdf:", failure);
+    consoleError.mockRestore();
   });
 
   it("changes nothing when the entry was deleted meanwhile", async () => {

@@ -13,6 +13,8 @@ import {
   RECONCILE_AFTER_OCR,
   messageOf,
   ocrProgressText,
+  pdfImportFailedText,
+  unreadableReason,
 } from "./operationMessages";
 
 /** Recognises the PDF and merges the result into the entry; nothing when the run failed. */
@@ -29,7 +31,12 @@ export async function runOcrOnFile(ctx: AppContext, file: File, entry: Reference
     ctx.showToast(OCR_ADDED);
     return updated;
   } catch (error) {
-    ctx.showToast(messageOf(error, OCR_FAILED));
+    // The PDF library's own words are English and name no file: they stay in the console.
+    if (unreadableReason(error) === undefined) ctx.showToast(messageOf(error, OCR_FAILED));
+    else {
+      console.error(`${file.name}:`, error);
+      ctx.showToast(pdfImportFailedText(file.name, error));
+    }
     return undefined;
   } finally {
     ctx.setBusy("");
