@@ -190,6 +190,7 @@ export function App() {
         }}
       />
       <main>
+        {saveProblem && <SaveProblemNotice problem={saveProblem} reload={() => window.location.reload()} />}
         {showScreen()}
         {/* Kept while another screen is shown, so coming back does not build the list again. */}
         <Activity mode={view === "library" ? "visible" : "hidden"}>
@@ -231,7 +232,6 @@ export function App() {
       />
       {busy && <BusyOverlay text={busy} />}
       {toast && <Toast text={toast} />}
-      {saveProblem && <SaveProblemNotice problem={saveProblem} reload={() => window.location.reload()} />}
       {ocrPrompt && (
         <OcrPromptModal
           decline={() => setOcrPrompt(undefined)}
