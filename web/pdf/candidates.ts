@@ -9,6 +9,7 @@ import {
   ISSUE_WITHIN_YEAR,
   ISSUE_YEAR,
   LATIN_HEADER,
+  VOLUME_ISSUE,
   VOLUME_ISSUE_BRACKETED_YEAR,
   VOLUME_ISSUE_PAGES_YEAR,
   VOLUME_ISSUE_YEAR,
@@ -140,7 +141,15 @@ const NUMBERING_PATTERNS: Array<{
       add("volume", m[2], "strong");
       add("issue", m[3], "strong");
       if (m[4] !== undefined) add("pages", `${m[4]}${EN_DASH}${m[5]}`, "base");
-      if (m[6] !== undefined) add("year", m[6], "base");
+      const year = m[6] ?? m[7];
+      if (year !== undefined) add("year", year, "base");
+    },
+  },
+  {
+    pattern: VOLUME_ISSUE,
+    propose: (m, add) => {
+      add("volume", m[2], "strong");
+      add("issue", m[3], "strong");
     },
   },
 ];

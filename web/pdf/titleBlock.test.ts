@@ -32,6 +32,24 @@ describe("the title block of a page by its layout", () => {
       "山田 太郎、鈴木 花子",
     ],
     [
+      "an affiliation and the names on one line under the title, a space between them",
+      [["小型搬送車の自律走行", 16, 90], ["北方工業高等専門学校 山田太郎, 鈴木花子", 10.5, 118], ["1. 緒言", 11, 150], ...BODY(170)],
+      "小型搬送車の自律走行",
+      "山田 太郎、鈴木 花子",
+    ],
+    [
+      "a name before its affiliation on one line",
+      [["小型搬送車の自律走行", 16, 90], ["山田 太郎 北方大学工学部", 10.5, 118], ["1. 緒言", 11, 150], ...BODY(170)],
+      "小型搬送車の自律走行",
+      "山田 太郎",
+    ],
+    [
+      "a wrapped English title whose first line reads as names is one title",
+      [["Household Savings and Regional Banks", 20, 220], ["in Postwar Rural Japan", 20, 246], ["Taro Yamada and Hanako Suzuki", 13, 300], ["March 2023", 11, 325], ...BODY(500)],
+      "Household Savings and Regional Banks in Postwar Rural Japan",
+      "Taro Yamada、Hanako Suzuki",
+    ],
+    [
       "a wrapped English title is one title, its second line no author",
       [["Generation and Evaluation of", 19.8, 100], ["Editable Graphical Abstracts", 19.8, 125], ["Taro Yamada 1,a) Hanako Suzuki 1,b)", 12, 165], ["Abstract", 11, 190], ...BODY(210)],
       "Generation and Evaluation of Editable Graphical Abstracts",

@@ -98,6 +98,17 @@ export function titleCellsOf(line: LaidLine): { title: string; rest: string[] } 
   return beside > 0 ? { title: line.cells.slice(0, beside).join(" "), rest: line.cells.slice(beside) } : { title: line.text, rest: [] };
 }
 
+/** Whether a line in the same type stands close above a title line and reads as title text in that type. */
+function isFirstLineAbove(above: LaidLine, line: LaidLine, sameType: number): boolean {
+  return (
+    Math.abs(above.size - line.size) <= sameType * Math.max(above.size, line.size) &&
+    line.top - above.bottom <= LINE_GAP * line.size &&
+    line.top > above.top &&
+    !isTranslationOf(line.text, above.text) &&
+    readsAsTitleText(titleCellsOf(above).title, true)
+  );
+}
+
 /**
  * The first and last index of the title block among the page's lines (in reading order), up to
  * `end`; nothing when no line stands out in larger type than the body's. Sizes measured from an
@@ -118,7 +129,11 @@ export function titleBlock(
   if (candidates.length === 0) return undefined;
   const largest = Math.max(...candidates.map((i) => lines[i].size));
   if (body <= 0 || largest < TITLE_TYPE * body) return undefined;
-  const first = candidates.find((i) => lines[i].size >= (1 - sameType) * largest)!;
+  let first = candidates.find((i) => lines[i].size >= (1 - sameType) * largest)!;
+  // A wrapped title's first line may read as names ("Household Savings and Regional Banks"):
+  // set close above the rest in the title's type, it opens the block.
+  const opening = first;
+  while (first > 0 && opening - first < MAX_TITLE_LINES - 1 && isFirstLineAbove(lines[first - 1], lines[first], sameType) && !isHeader(lines[first - 1])) first--;
   let last = first;
   while (last + 1 < end && last - first + 1 < MAX_TITLE_LINES) {
     const previous = lines[last];
