@@ -187,6 +187,8 @@ describe("labels at the head of a title line come off; words that only look like
   it.each([
     ["2B05 地域資料の保存と公開", "地域資料の保存と公開"],
     ["1I4-GS-7-02 地域資料の保存と公開", "地域資料の保存と公開"],
+    ["5ZB-03 地域資料の保存と公開", "地域資料の保存と公開"],
+    ["3D-CNN による古文書の判読", "3D-CNNによる古文書の判読"],
     ["［原著論文］ 地域資料の保存と公開", "地域資料の保存と公開"],
     ["Article Reading Village Account Books", "Reading Village Account Books"],
     ["GPT-4 を用いた古文書の翻刻", "GPT-4を用いた古文書の翻刻"],

@@ -241,6 +241,70 @@ const affiliationBeforeNames = () =>
     ]),
   );
 
+const studentPoster = () =>
+  onePage((page, fonts) =>
+    drawRuns(page, fonts, [
+      ["情報通信学会第86回全国大会", LEFT, 805, 8, "gothic"],
+      ["5ZB-03", LEFT, 760, 13, "gothic"],
+      centred(fonts, "観光案内の対話における質問意図の推定", 760, 15, "gothic"),
+      centred(fonts, "山田 太郎†  鈴木 花子‡", 735, 11),
+      centred(fonts, "†北斗大学 情報学部  ‡南海大学 工学部", 720, 9),
+      ["1. はじめに", LEFT, 690, 11, "gothic"],
+      ...twoColumns(670, 40),
+    ]),
+  );
+
+const capitalisedEnglish = () =>
+  onePage((page, fonts) =>
+    drawRuns(page, fonts, [
+      centred(fonts, "A STUDY OF TIDAL FLOOD RECORDS IN EDO PERIOD PORT TOWNS", 760, 14),
+      centred(fonts, "TARO YAMADA", 735, 11),
+      centred(fonts, "Faculty of Letters, Hokuto University", 720, 9),
+      ["ABSTRACT", LEFT, 690, 10],
+      ...paragraph(672, 24, ENGLISH_PROSE, 9.5),
+    ]),
+  );
+
+const waveDashSubtitle = () =>
+  onePage((page, fonts) =>
+    drawRuns(page, fonts, [
+      ["北斗地域福祉研究 第9号 2022年3月", LEFT, 805, 8, "gothic"],
+      centred(fonts, "過疎地域における見守り活動の担い手", 755, 17, "gothic"),
+      centred(fonts, "～住民への聞き取りから～", 730, 13, "gothic"),
+      centred(fonts, "山田太郎・鈴木花子・田中一郎", 700, 11),
+      ["要旨", LEFT, 665, 10, "gothic"],
+      ...paragraph(648, 26),
+    ]),
+  );
+
+const authorsInColumns = () =>
+  onePage((page, fonts) =>
+    drawRuns(page, fonts, [
+      centred(fonts, "Measuring Lexical Change in Regional Newspapers", 770, 15),
+      ["Taro Yamada", 150, 740, 11],
+      ["Hanako Suzuki", 350, 740, 11],
+      ["Hokuto University", 150, 726, 9.5],
+      ["Nankai University", 350, 726, 9.5],
+      ["yamada@example.ac.jp", 150, 713, 9],
+      ["suzuki@example.ac.jp", 350, 713, 9],
+      ["Abstract", LEFT + 60, 680, 11],
+      ...twoColumns(660, 40, ENGLISH_PROSE, 36),
+    ]),
+  );
+
+const doiFooter = () =>
+  onePage((page, fonts) =>
+    drawRuns(page, fonts, [
+      ["資料", LEFT, 790, 10.5, "gothic"],
+      centred(fonts, "明治期の小学校日誌にみる学校行事", 750, 17, "gothic"),
+      centred(fonts, "高橋 二郎", 718, 11),
+      centred(fonts, "北斗教育史研究所", 703, 9),
+      ...paragraph(660, 30),
+      ["北斗教育史学 第4巻第1号 2021年 pp.1-12", LEFT, 60, 8],
+      ["DOI: 10.9999/hokuto.4.1_1", LEFT, 48, 8],
+    ]),
+  );
+
 /** The fixtures by file name, with the fields each first page prints. */
 export async function robustnessPdfs() {
   const cases = {
@@ -283,6 +347,20 @@ export async function robustnessPdfs() {
     "affiliation-before-names.pdf": [
       affiliationBeforeNames,
       { journal: "第12回高専地域連携フォーラム講演予稿集", title: "小型無人搬送車による農業用ハウス内の自律走行", authors: "山田 太郎、鈴木 花子" },
+    ],
+    "student-poster-number.pdf": [
+      studentPoster,
+      { journal: "情報通信学会第86回全国大会", title: "観光案内の対話における質問意図の推定", authors: "山田 太郎、鈴木 花子" },
+    ],
+    "capitalised-english.pdf": [capitalisedEnglish, { title: "A STUDY OF TIDAL FLOOD RECORDS IN EDO PERIOD PORT TOWNS", authors: "Taro Yamada" }],
+    "wave-dash-subtitle.pdf": [
+      waveDashSubtitle,
+      { journal: "北斗地域福祉研究", issue: "9", year: "2022", title: "過疎地域における見守り活動の担い手～住民への聞き取りから～", authors: "山田 太郎、鈴木 花子、田中 一郎" },
+    ],
+    "authors-in-columns.pdf": [authorsInColumns, { title: "Measuring Lexical Change in Regional Newspapers", authors: "Taro Yamada、Hanako Suzuki" }],
+    "doi-footer.pdf": [
+      doiFooter,
+      { journal: "北斗教育史学", volume: "4", issue: "1", year: "2021", pages: "1–12", doi: "10.9999/hokuto.4.1_1", title: "明治期の小学校日誌にみる学校行事", authors: "高橋 二郎" },
     ],
   };
   const entries = await Promise.all(Object.entries(cases).map(async ([name, [make, fields]]) => [name, { bytes: await make(), fields }]));
