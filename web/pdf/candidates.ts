@@ -271,7 +271,7 @@ export function extractCandidates(text: string, source: CandidateSource, page1La
   // The layout belongs to the lines only when the text is the text layer's own, line for line.
   const laid = page1Layout?.lines.length === page1Lines.length ? page1Layout : undefined;
   // A form's labelled values (a repository's cover sheet, a summary sheet) say what each field is.
-  for (const [field, value, found] of formFieldValues(laid ? laid.lines.map((line) => line.cells) : page1Lines.map((line) => [line]))) {
+  for (const [field, value, found] of formFieldValues(laid ? laid.lines.map((line) => line.cells) : page1Lines.map((line) => [line]), laid?.lines)) {
     addCandidate(map, field, value, source, levels.strong, 1, found);
   }
 

@@ -118,12 +118,15 @@ const thesisCover = () =>
     drawRuns(page, fonts, [
       centred(fonts, "修士論文", 700, 24, "gothic"),
       ["題目", 120, 590, 12, "gothic"],
-      ["近代港湾都市における移民社会の形成", 180, 590, 16, "gothic"],
+      ["近代港湾都市における移民社会の形成と", 180, 590, 16, "gothic"],
+      ["同郷団体の役割", 180, 568, 16, "gothic"],
       ["提出年月日", 120, 400, 12, "gothic"],
       ["2024年1月31日", 220, 400, 12],
       ["北斗大学大学院 人文科学研究科 歴史学専攻", 120, 370, 12],
       ["氏名", 120, 340, 12, "gothic"],
       ["山田 太郎", 220, 340, 12],
+      ["指導教員", 120, 315, 12, "gothic"],
+      ["鈴木 一郎 教授", 220, 315, 12],
     ]),
   );
 
@@ -305,6 +308,19 @@ const doiFooter = () =>
     ]),
   );
 
+const wrappedTitleAndTranslation = () =>
+  onePage((page, fonts) =>
+    drawRuns(page, fonts, [
+      centred(fonts, "戦間期の地方新聞における農村青年団の", 760, 17, "gothic"),
+      centred(fonts, "活動報道とその変化", 736, 17, "gothic"),
+      centred(fonts, "Reports on Rural Youth Associations in Local Newspapers", 708, 11),
+      centred(fonts, "of the Interwar Period and Their Changes", 694, 11),
+      centred(fonts, "山田 太郎（北斗大学大学院）・鈴木 花子（北斗大学）", 664, 10.5),
+      ["要旨", LEFT, 630, 10, "gothic"],
+      ...paragraph(612, 26),
+    ]),
+  );
+
 /** The fixtures by file name, with the fields each first page prints. */
 export async function robustnessPdfs() {
   const cases = {
@@ -318,7 +334,7 @@ export async function robustnessPdfs() {
       { year: "2023", title: "Household Savings and Regional Banks in Postwar Rural Japan", authors: "Taro Yamada、Hanako Suzuki" },
     ],
     "graduation-thesis-abstract.pdf": [graduationAbstract, { year: "2023", title: "地方鉄道の廃線跡を活かした観光振興の可能性", authors: "山田 太郎" }],
-    "thesis-cover.pdf": [thesisCover, { year: "2024", title: "近代港湾都市における移民社会の形成", authors: "山田 太郎" }],
+    "thesis-cover.pdf": [thesisCover, { year: "2024", title: "近代港湾都市における移民社会の形成と同郷団体の役割", authors: "山田 太郎" }],
     "english-superscript-affiliations.pdf": [
       englishSuperscripts,
       { title: "Dialect Identification from Short Utterances", authors: "Taro Yamada、Hanako Suzuki、Ichiro Tanaka" },
@@ -361,6 +377,10 @@ export async function robustnessPdfs() {
     "doi-footer.pdf": [
       doiFooter,
       { journal: "北斗教育史学", volume: "4", issue: "1", year: "2021", pages: "1–12", doi: "10.9999/hokuto.4.1_1", title: "明治期の小学校日誌にみる学校行事", authors: "高橋 二郎" },
+    ],
+    "wrapped-title-and-translation.pdf": [
+      wrappedTitleAndTranslation,
+      { title: "戦間期の地方新聞における農村青年団の活動報道とその変化", authors: "山田 太郎、鈴木 花子" },
     ],
   };
   const entries = await Promise.all(Object.entries(cases).map(async ([name, [make, fields]]) => [name, { bytes: await make(), fields }]));
