@@ -7,7 +7,7 @@ import { parseCitation } from "./citationLine";
 import { AFFILIATION, DATE, FORM_LABEL } from "./lineKinds";
 import { cleanTitle } from "./lineRules";
 import type { LaidLine } from "./pageLayout";
-import { joinTitleLines } from "./titleBlock";
+import { inOneType, joinTitleLines } from "./titleBlock";
 
 export type FormField = "title" | "authors" | "citation" | "date" | "url";
 
@@ -37,8 +37,6 @@ function leadingLabel(cell: string): [FormField, string] | undefined {
   return undefined;
 }
 
-/** Lines within this share of each other's size are set in one type. */
-const SAME_TYPE = 0.08;
 /** A wrapped value's next line stands closer under it than this many type sizes; a form's rows stand further apart. */
 const LINE_GAP = 0.8;
 
@@ -49,7 +47,7 @@ const LINE_GAP = 0.8;
 function continues(value: LineBox | undefined, next: LineBox | undefined, cells: string[]): boolean {
   if (!value || !next || cells.length !== 1 || labelOf(cells[0]) || leadingLabel(cells[0])) return false;
   if (FORM_LABEL.test(cells[0]) || AFFILIATION.test(cells[0]) || DATE.test(cells[0])) return false;
-  return Math.abs(value.size - next.size) <= SAME_TYPE * Math.max(value.size, next.size) && next.top > value.top && next.top - value.bottom <= LINE_GAP * value.size;
+  return inOneType(value, next) && next.top > value.top && next.top - value.bottom <= LINE_GAP * value.size;
 }
 
 export type LineBox = Pick<LaidLine, "size" | "top" | "bottom">;

@@ -98,10 +98,15 @@ export function titleCellsOf(line: LaidLine): { title: string; rest: string[] } 
   return beside > 0 ? { title: line.cells.slice(0, beside).join(" "), rest: line.cells.slice(beside) } : { title: line.text, rest: [] };
 }
 
+/** Whether two lines are set in one type: their sizes within `sameType` of each other. */
+export function inOneType(a: Pick<LaidLine, "size">, b: Pick<LaidLine, "size">, sameType = SAME_TYPE): boolean {
+  return Math.abs(a.size - b.size) <= sameType * Math.max(a.size, b.size);
+}
+
 /** Whether a line in the same type stands close above a title line and reads as title text in that type. */
 function isFirstLineAbove(above: LaidLine, line: LaidLine, sameType: number): boolean {
   return (
-    Math.abs(above.size - line.size) <= sameType * Math.max(above.size, line.size) &&
+    inOneType(above, line, sameType) &&
     line.top - above.bottom <= LINE_GAP * line.size &&
     line.top > above.top &&
     !isTranslationOf(line.text, above.text) &&
@@ -120,7 +125,6 @@ export function titleBlock(
   end = lines.length,
   sameType = SAME_TYPE,
 ): { first: number; last: number } | undefined {
-  const oneType = (a: LaidLine, b: LaidLine) => Math.abs(a.size - b.size) <= sameType * Math.max(a.size, b.size);
   const body = bodySize(lines);
   const isHeader = (line: LaidLine) => line.top < HEADER_BAND * page.height && line.size < HEADER_TYPE * body;
   const eligible = (i: number) =>
@@ -139,7 +143,7 @@ export function titleBlock(
     const previous = lines[last];
     const next = lines[last + 1];
     const gap = next.top - previous.bottom;
-    if (!oneType(lines[first], next) || gap > LINE_GAP * lines[first].size || !readsAsTitleText(titleCellsOf(next).title, true)) break;
+    if (!inOneType(lines[first], next, sameType) || gap > LINE_GAP * lines[first].size || !readsAsTitleText(titleCellsOf(next).title, true)) break;
     if (isTranslationOf(next.text, previous.text)) break;
     last++;
     if (titleCellsOf(next).rest.length > 0) break;

@@ -3,7 +3,7 @@
 // summary sheet and cover, English papers by Japanese authors, society templates, titles set off
 // by a box or rules. Every name, title and venue is made up.
 import { rgb } from "pdf-lib";
-import { A4, drawRuns, newDocument } from "../../fixtures/pdf/pdfPages.mjs";
+import { A4, centred, drawRuns, newDocument } from "../../fixtures/pdf/pdfPages.mjs";
 
 const LEFT = 60;
 const RIGHT = A4[0] - 60;
@@ -22,7 +22,6 @@ const ENGLISH_PROSE = [
 ];
 
 const width = (fonts, text, size, font) => fonts[font].widthOfTextAtSize(text, size);
-const centred = (fonts, text, y, size, font = "mincho") => [text, (A4[0] - width(fonts, text, size, font)) / 2, y, size, font];
 const rightAligned = (fonts, text, y, size, font = "mincho") => [text, RIGHT - width(fonts, text, size, font), y, size, font];
 
 /** Runs set one after another on a line: each part is [text, size, rise?]; centred unless x is given. */
