@@ -166,6 +166,11 @@ describe("journal headers", () => {
       "地域学会誌 第15巻 第2号 pp. 33-48 (2023)",
       { journal: ["地域学会誌/high"], volume: ["15/high"], issue: ["2/high"], year: ["2023/high"], pages: ["33–48/high"] },
     ],
+    [
+      "an English society's long name before its Latin numbering",
+      "Journal of the Northern Society for Regional Studies Vol.12 No.3 (2020) pp.101-115",
+      { journal: ["Journal of the Northern Society for Regional Studies/high"], volume: ["12/high"], issue: ["3/high"], year: ["2020/medium"], pages: ["101–115/medium"] },
+    ],
     ["a running head of volume and issue, printing no year", "民俗研究 第8巻第3号\n祭囃子の伝承", { journal: ["民俗研究/high"], volume: ["8/high"], issue: ["3/high"] }],
     ["a meeting's proceedings with its month in brackets", "地域学会 第30回年次大会 発表論文集 (2024年3月)", { journal: ["地域学会第30回年次大会発表論文集/medium"], year: ["2024/medium"] }],
   ])("%s", (_, text, expected) => {

@@ -70,8 +70,9 @@ const HEAD_OR_FOOT_LINES = 4;
 const FRONT_MATTER_LINES = 30;
 const FRONT_MATTER_END =
   /^(?:要\s*旨|抄\s*録|Abstract|概\s*要(?=\s|[：:]|$)|(?:\d{1,2}\s*[.．]?\s*)?(?:はじめに|序\s*論|序\s*章|緒\s*言|まえがき|Introduction)(?=\s|$)|参\s*考\s*文\s*献|引\s*用\s*文\s*献|References|Bibliography)/i;
-// A venue's name is short and no sentence: no full stop, no reading comma, not a word's tail.
-const NOT_A_VENUE_NAME = /[。、！？]|^[a-z]|^.{41,}$|^[[［(（]?\d{1,3}[\]］)）.]/;
+// A venue's name is short and no sentence: no full stop, no reading comma, not a word's tail; an
+// English name may run to twice a Japanese one's length.
+const NOT_A_VENUE_NAME = /[。、！？]|^[a-z]|^(?=.*[ぁ-んァ-ヶ一-龠]).{41,}$|^.{81,}$|^[[［(（]?\d{1,3}[\]］)）.]/;
 
 interface Confidences {
   base: CandidateConfidence;

@@ -7,6 +7,8 @@
 
 /** The journal name before a numbering that begins with white space, 第 or a year. */
 const NAME = String.raw`((?<![^\n])[^\n]{2}|[^\n]\S|[^\n]{2,39}?\S)`;
+/** An English journal name before "Vol.", which runs longer (Journal of the … Society for …). */
+const LATIN_NAME = String.raw`((?<![^\n])[^\n]{2}|[^\n]\S|[^\n]{2,79}?\S)`;
 /** The journal name before a numbering that may begin with a bare number. */
 const NAME_BEFORE_NUMBER = String.raw`((?<![^\n])[^\n]{2}|[^\n](?!\s|\d\d)[^\n]|[^\n]{2,39}?(?:[^\s\d]|\d(?!\d)))`;
 
@@ -43,7 +45,7 @@ export const VOLUME_ISSUE_PAGES_YEAR = numbering(
  * last page and the year in brackets (after an optional month) or after a comma.
  */
 export const LATIN_HEADER = numbering(
-  NAME,
+  LATIN_NAME,
   String.raw`\s*Vol\.?\s*(\d{1,4})[ \t]*(?:[,，][ \t]*)?No\.?\s*(\d{1,4})` +
     String.raw`(?:[ \t]*(?:[,，][ \t]*)?(?:pp?\.?[ \t]*)?(\d{1,5})[ \t]*[-–—―−‒][ \t]*(\d{1,5}))?` +
     String.raw`(?:[ \t]*[（(][ \t]*(?:[A-Za-z]{3,9}\.?[ \t]*)?((?:19|20)\d{2})[ \t]*[）)]|[ \t]*[,，][ \t]*((?:19|20)\d{2})(?!\d))?`,

@@ -50,6 +50,12 @@ describe("the title block of a page by its layout", () => {
       "Taro Yamada、Hanako Suzuki",
     ],
     [
+      "an English title in the page's largest type whose words read as names; the names under it in smaller type",
+      [["Festival Records and Village Finance", 16, 80], ["Taro Yamada, Jun-ichi Sato, and Ichiro Tanaka", 11, 105], ["Hokuto University", 9, 120], ["Abstract", 10, 150], ...BODY(170)],
+      "Festival Records and Village Finance",
+      "Taro Yamada、Jun-ichi Sato、Ichiro Tanaka",
+    ],
+    [
       "a wrapped English title is one title, its second line no author",
       [["Generation and Evaluation of", 19.8, 100], ["Editable Graphical Abstracts", 19.8, 125], ["Taro Yamada 1,a) Hanako Suzuki 1,b)", 12, 165], ["Abstract", 11, 190], ...BODY(210)],
       "Generation and Evaluation of Editable Graphical Abstracts",

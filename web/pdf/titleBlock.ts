@@ -103,17 +103,6 @@ export function inOneType(a: Pick<LaidLine, "size">, b: Pick<LaidLine, "size">, 
   return Math.abs(a.size - b.size) <= sameType * Math.max(a.size, b.size);
 }
 
-/** Whether a line in the same type stands close above a title line and reads as title text in that type. */
-function isFirstLineAbove(above: LaidLine, line: LaidLine, sameType: number): boolean {
-  return (
-    inOneType(above, line, sameType) &&
-    line.top - above.bottom <= LINE_GAP * line.size &&
-    line.top > above.top &&
-    !isTranslationOf(line.text, above.text) &&
-    readsAsTitleText(titleCellsOf(above).title, true)
-  );
-}
-
 /**
  * The first and last index of the title block among the page's lines (in reading order), up to
  * `end`; nothing when no line stands out in larger type than the body's. Sizes measured from an
@@ -127,17 +116,17 @@ export function titleBlock(
 ): { first: number; last: number } | undefined {
   const body = bodySize(lines);
   const isHeader = (line: LaidLine) => line.top < HEADER_BAND * page.height && line.size < HEADER_TYPE * body;
-  const eligible = (i: number) =>
-    i < end && lines[i].top < UPPER_PART * page.height && !isHeader(lines[i]) && readsAsTitleText(withoutLeadingLabel(titleCellsOf(lines[i]).title));
+  const titleText = (i: number) => withoutLeadingLabel(titleCellsOf(lines[i]).title);
+  const upper = lines.flatMap((line, i) => (i < end && line.top < UPPER_PART * page.height && !isHeader(line) ? [i] : []));
+  // Words in the upper part's largest type may read as names ("Festival Records and Village
+  // Finance"); set there, they are a title's, as names are set smaller.
+  const titleType = Math.max(0, ...upper.map((i) => lines[i].size));
+  const eligible = (i: number) => upper.includes(i) && readsAsTitleText(titleText(i), inOneType(lines[i], { size: titleType }, sameType));
   const candidates = lines.flatMap((_, i) => (eligible(i) ? [i] : []));
   if (candidates.length === 0) return undefined;
   const largest = Math.max(...candidates.map((i) => lines[i].size));
   if (body <= 0 || largest < TITLE_TYPE * body) return undefined;
-  let first = candidates.find((i) => lines[i].size >= (1 - sameType) * largest)!;
-  // A wrapped title's first line may read as names ("Household Savings and Regional Banks"):
-  // set close above the rest in the title's type, it opens the block.
-  const opening = first;
-  while (first > 0 && opening - first < MAX_TITLE_LINES - 1 && isFirstLineAbove(lines[first - 1], lines[first], sameType) && !isHeader(lines[first - 1])) first--;
+  const first = candidates.find((i) => lines[i].size >= (1 - sameType) * largest)!;
   let last = first;
   while (last + 1 < end && last - first + 1 < MAX_TITLE_LINES) {
     const previous = lines[last];

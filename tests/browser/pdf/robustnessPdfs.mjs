@@ -141,6 +141,7 @@ const englishSuperscripts = () =>
       ...paragraph(642, 4, ENGLISH_PROSE, 9.5),
       ["1 Introduction", LEFT, 570, 11],
       ...paragraph(552, 20, ENGLISH_PROSE, 9.5),
+      ["Journal of the Northern Society for Regional Studies Vol.12 No.3 (2020) pp.101-115", LEFT, 50, 8],
     ]),
   );
 
@@ -256,14 +257,15 @@ const studentPoster = () =>
     ]),
   );
 
-const capitalisedEnglish = () =>
+// A title whose words read as names ("… Records and Village Finance"), set in the largest type.
+const namesLikeTitle = () =>
   onePage((page, fonts) =>
     drawRuns(page, fonts, [
-      centred(fonts, "A STUDY OF TIDAL FLOOD RECORDS IN EDO PERIOD PORT TOWNS", 760, 14),
-      centred(fonts, "TARO YAMADA", 735, 11),
-      centred(fonts, "Faculty of Letters, Hokuto University", 720, 9),
-      ["ABSTRACT", LEFT, 690, 10],
-      ...paragraph(672, 24, ENGLISH_PROSE, 9.5),
+      centred(fonts, "Festival Records and Village Finance", 760, 16),
+      centred(fonts, "Taro Yamada, Jun-ichi Sato, and Ichiro Tanaka", 732, 11),
+      centred(fonts, "Hokuto University", 716, 9),
+      ["Abstract", LEFT, 680, 10],
+      ...paragraph(662, 24, ENGLISH_PROSE, 9.5),
     ]),
   );
 
@@ -336,7 +338,15 @@ export async function robustnessPdfs() {
     "thesis-cover.pdf": [thesisCover, { year: "2024", title: "近代港湾都市における移民社会の形成と同郷団体の役割", authors: "山田 太郎" }],
     "english-superscript-affiliations.pdf": [
       englishSuperscripts,
-      { title: "Dialect Identification from Short Utterances", authors: "Taro Yamada、Hanako Suzuki、Ichiro Tanaka" },
+      {
+        journal: "Journal of the Northern Society for Regional Studies",
+        volume: "12",
+        issue: "3",
+        pages: "101–115",
+        year: "2020",
+        title: "Dialect Identification from Short Utterances",
+        authors: "Taro Yamada、Hanako Suzuki、Ichiro Tanaka",
+      },
     ],
     "wrapped-english-title.pdf": [
       wrappedEnglishTitle,
@@ -367,7 +377,7 @@ export async function robustnessPdfs() {
       studentPoster,
       { journal: "情報通信学会第86回全国大会", title: "観光案内の対話における質問意図の推定", authors: "山田 太郎、鈴木 花子" },
     ],
-    "capitalised-english.pdf": [capitalisedEnglish, { title: "A STUDY OF TIDAL FLOOD RECORDS IN EDO PERIOD PORT TOWNS", authors: "Taro Yamada" }],
+    "names-like-title.pdf": [namesLikeTitle, { title: "Festival Records and Village Finance", authors: "Taro Yamada、Jun-ichi Sato、Ichiro Tanaka" }],
     "wave-dash-subtitle.pdf": [
       waveDashSubtitle,
       { journal: "北斗地域福祉研究", issue: "9", year: "2022", title: "過疎地域における見守り活動の担い手～住民への聞き取りから～", authors: "山田 太郎、鈴木 花子、田中 一郎" },
