@@ -40,8 +40,8 @@ function namesBesideAffiliation(line: string): string[] | undefined {
 }
 
 /**
- * The names of a line: of the whole line, of the part beside an affiliation, or of its cells when the others hold affiliations or,
- * as on a form, labels and their values.
+ * The names of a line: of the whole line, of its cells when the others hold affiliations or, as
+ * on a form, labels and their values, or else of the part beside an affiliation.
  */
 function namesOfLine(line: string, cells: string[] | undefined): string[] | undefined {
   if (isLabelLine(line)) return undefined;

@@ -37,6 +37,8 @@ function leadingLabel(cell: string): [FormField, string] | undefined {
   return undefined;
 }
 
+export type LineBox = Pick<LaidLine, "size" | "top" | "bottom">;
+
 /** A wrapped value's next line stands closer under it than this many type sizes; a form's rows stand further apart. */
 const LINE_GAP = 0.8;
 
@@ -49,8 +51,6 @@ function continues(value: LineBox | undefined, next: LineBox | undefined, cells:
   if (FORM_LABEL.test(cells[0]) || AFFILIATION.test(cells[0]) || DATE.test(cells[0])) return false;
   return inOneType(value, next) && next.top > value.top && next.top - value.bottom <= LINE_GAP * value.size;
 }
-
-export type LineBox = Pick<LaidLine, "size" | "top" | "bottom">;
 
 /**
  * The labelled values of the page's lines (each given as its cells), first of each field; nothing
