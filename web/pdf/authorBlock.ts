@@ -2,6 +2,7 @@
 // in brackets or in a cell of its own, with affiliation lines between them.
 import { authorNames } from "./authorLine";
 import { ABSTRACT_HEADING, AFFILIATION, FORM_LABEL, LATIN_ONLY, isLabelLine } from "./lineKinds";
+import { KANA_KANJI } from "./lineRules";
 
 export interface FoundText {
   /** The value to propose. */
@@ -22,13 +23,31 @@ const NAME_LABEL = /^(?:氏\s*名|著\s*者(?:\s*名)?|発表者|報告者|執�
 const LABEL_ONLY = new RegExp(String.raw`${FORM_LABEL.source}(?:\s*氏\s*名)?\s*[：:]?$`, "i");
 
 /**
- * The names of a line: of the whole line, or of its cells when the others hold affiliations or,
- * as on a form, labels and their values.
+ * The names of a line that sets a Japanese affiliation before or after them, with only a space
+ * between (北斗大学 山田 太郎, 鈴木 花子). The word at the boundary is the institution's; a Latin
+ * one ("Tokyo Institute of …") prints its place before that word, so no boundary is told there.
+ */
+function namesBesideAffiliation(line: string): string[] | undefined {
+  const words = line.trim().split(/\s+/);
+  const institution = (word: string) => KANA_KANJI.test(word) && AFFILIATION.test(word);
+  for (let at = 1; at < words.length; at++) {
+    const before = words.slice(0, at).join(" ");
+    const after = words.slice(at).join(" ");
+    const names = institution(words[at - 1]) ? authorNames(after) : institution(words[at]) ? authorNames(before) : undefined;
+    if (names) return names;
+  }
+  return undefined;
+}
+
+/**
+ * The names of a line: of the whole line, of its cells when the others hold affiliations or, as
+ * on a form, labels and their values, or else of the part beside an affiliation.
  */
 function namesOfLine(line: string, cells: string[] | undefined): string[] | undefined {
   if (isLabelLine(line)) return undefined;
   const whole = authorNames(line);
-  if (whole || !cells || cells.length < 2) return whole;
+  if (whole) return whole;
+  if (!cells || cells.length < 2) return namesBesideAffiliation(line);
   const names: string[] = [];
   for (let i = 0; i < cells.length; i++) {
     const cell = cells[i];
@@ -38,10 +57,10 @@ function namesOfLine(line: string, cells: string[] | undefined): string[] | unde
     else {
       const found = authorNames(cell);
       if (found) names.push(...found);
-      else if (!AFFILIATION.test(cell) && !EMAIL.test(cell)) return undefined;
+      else if (!AFFILIATION.test(cell) && !EMAIL.test(cell)) return namesBesideAffiliation(line);
     }
   }
-  return names.length > 0 ? names : undefined;
+  return names.length > 0 ? names : namesBesideAffiliation(line);
 }
 
 function isAffiliationLine(line: string): boolean {

@@ -156,6 +156,23 @@ describe("journal headers", () => {
     ["a Latin header alone", "情報学会論文誌 Vol. 7, No. 2", { journal: ["情報学会論文誌/high"], volume: ["7/high"], issue: ["2/high"] }],
     ["a numbered symposium as the venue", "第 27 回 画像の認識・理解シンポジウム\n画像を読む", { journal: ["第 27 回画像の認識・理解シンポジウム/medium"] }],
     ["a report series as the venue", "情報学会研究報告\nIPSJ SIG Technical Report\n語の頻度", { journal: ["情報学会研究報告/medium"] }],
+    [
+      "a Latin header with commas and the year after the pages",
+      "Journal of Regional Studies, Vol. 7, No. 2, pp. 15-28, 2022",
+      { journal: ["Journal of Regional Studies/high"], volume: ["7/high"], issue: ["2/high"], year: ["2022/medium"], pages: ["15–28/medium"] },
+    ],
+    [
+      "volume, issue, pages and the year in brackets",
+      "地域学会誌 第15巻 第2号 pp. 33-48 (2023)",
+      { journal: ["地域学会誌/high"], volume: ["15/high"], issue: ["2/high"], year: ["2023/high"], pages: ["33–48/high"] },
+    ],
+    [
+      "an English society's long name before its Latin numbering",
+      "Journal of the Northern Society for Regional Studies Vol.12 No.3 (2020) pp.101-115",
+      { journal: ["Journal of the Northern Society for Regional Studies/high"], volume: ["12/high"], issue: ["3/high"], year: ["2020/medium"], pages: ["101–115/medium"] },
+    ],
+    ["a running head of volume and issue, printing no year", "民俗研究 第8巻第3号\n祭囃子の伝承", { journal: ["民俗研究/high"], volume: ["8/high"], issue: ["3/high"] }],
+    ["a meeting's proceedings with its month in brackets", "地域学会 第30回年次大会 発表論文集 (2024年3月)", { journal: ["地域学会第30回年次大会発表論文集/medium"], year: ["2024/medium"] }],
   ])("%s", (_, text, expected) => {
     const { journal, volume, issue, year, pages } = extractCandidates(text, "pdf");
     expect(values({ journal, volume, issue, year, pages } as CandidateMap)).toEqual(expected);

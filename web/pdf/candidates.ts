@@ -9,6 +9,7 @@ import {
   ISSUE_WITHIN_YEAR,
   ISSUE_YEAR,
   LATIN_HEADER,
+  VOLUME_ISSUE,
   VOLUME_ISSUE_BRACKETED_YEAR,
   VOLUME_ISSUE_PAGES_YEAR,
   VOLUME_ISSUE_YEAR,
@@ -69,8 +70,9 @@ const HEAD_OR_FOOT_LINES = 4;
 const FRONT_MATTER_LINES = 30;
 const FRONT_MATTER_END =
   /^(?:要\s*旨|抄\s*録|Abstract|概\s*要(?=\s|[：:]|$)|(?:\d{1,2}\s*[.．]?\s*)?(?:はじめに|序\s*論|序\s*章|緒\s*言|まえがき|Introduction)(?=\s|$)|参\s*考\s*文\s*献|引\s*用\s*文\s*献|References|Bibliography)/i;
-// A venue's name is short and no sentence: no full stop, no reading comma, not a word's tail.
-const NOT_A_VENUE_NAME = /[。、！？]|^[a-z]|^.{41,}$|^[[［(（]?\d{1,3}[\]］)）.]/;
+// A venue's name is short and no sentence: no full stop, no reading comma, not a word's tail; an
+// English name may run to twice a Japanese one's length.
+const NOT_A_VENUE_NAME = /[。、！？]|^[a-z]|^(?=.*[ぁ-んァ-ヶ一-龠]).{41,}$|^.{81,}$|^[[［(（]?\d{1,3}[\]］)）.]/;
 
 interface Confidences {
   base: CandidateConfidence;
@@ -140,7 +142,15 @@ const NUMBERING_PATTERNS: Array<{
       add("volume", m[2], "strong");
       add("issue", m[3], "strong");
       if (m[4] !== undefined) add("pages", `${m[4]}${EN_DASH}${m[5]}`, "base");
-      if (m[6] !== undefined) add("year", m[6], "base");
+      const year = m[6] ?? m[7];
+      if (year !== undefined) add("year", year, "base");
+    },
+  },
+  {
+    pattern: VOLUME_ISSUE,
+    propose: (m, add) => {
+      add("volume", m[2], "strong");
+      add("issue", m[3], "strong");
     },
   },
 ];
@@ -262,7 +272,7 @@ export function extractCandidates(text: string, source: CandidateSource, page1La
   // The layout belongs to the lines only when the text is the text layer's own, line for line.
   const laid = page1Layout?.lines.length === page1Lines.length ? page1Layout : undefined;
   // A form's labelled values (a repository's cover sheet, a summary sheet) say what each field is.
-  for (const [field, value, found] of formFieldValues(laid ? laid.lines.map((line) => line.cells) : page1Lines.map((line) => [line]))) {
+  for (const [field, value, found] of formFieldValues(laid ? laid.lines.map((line) => line.cells) : page1Lines.map((line) => [line]), laid?.lines)) {
     addCandidate(map, field, value, source, levels.strong, 1, found);
   }
 

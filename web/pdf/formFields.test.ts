@@ -32,6 +32,23 @@ describe("labelled fields of a form", () => {
     expect(formFields(cells)).toEqual(expected);
   });
 
+  // Each row: cells, type size and top; a wrapped value takes only its own close lines in its type.
+  it.each<[string, Array<[string[], number, number]>, Record<string, string>]>([
+    [
+      "a thesis cover's title wrapped under its label; the rows below are other fields",
+      [[["題目", "近代港湾都市における移民社会の形成と"], 16, 250], [["同郷団体の役割"], 16, 272], [["北斗大学大学院 文学研究科"], 12, 420], [["氏名", "山田 太郎"], 12, 445], [["指導教員 鈴木 一郎 教授"], 12, 460]],
+      { title: "近代港湾都市における移民社会の形成と同郷団体の役割", authors: "山田 太郎" },
+    ],
+    [
+      "a cover sheet's English title wrapped; its rows stand further apart than a wrapped line",
+      [[["Title", "Regional Archives and the Making"], 10, 100], [["of Local History"], 10, 112], [["Author(s)", "Yamada, Taro"], 10, 128], [["Departmental Bulletin Paper"], 10, 156]],
+      { title: "Regional Archives and the Making of Local History", authors: "Yamada, Taro" },
+    ],
+  ])("%s", (_, rows, expected) => {
+    const boxes = rows.map(([, size, top]) => ({ size, top, bottom: top + size }));
+    expect(formFields(rows.map(([cells]) => cells), boxes)).toEqual(expected);
+  });
+
   it.each([
     ["田中, 一郎; 佐藤, 美咲", ["田中 一郎", "佐藤 美咲"]],
     ["Tanaka, Ichiro", ["Tanaka Ichiro"]],

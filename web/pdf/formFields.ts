@@ -4,7 +4,10 @@
 import type { CandidateField } from "../store/types";
 import { authorNames } from "./authorLine";
 import { parseCitation } from "./citationLine";
+import { AFFILIATION, DATE, FORM_LABEL } from "./lineKinds";
 import { cleanTitle } from "./lineRules";
+import type { LaidLine } from "./pageLayout";
+import { inOneType, joinTitleLines } from "./titleBlock";
 
 export type FormField = "title" | "authors" | "citation" | "date" | "url";
 
@@ -34,21 +37,46 @@ function leadingLabel(cell: string): [FormField, string] | undefined {
   return undefined;
 }
 
+export type LineBox = Pick<LaidLine, "size" | "top" | "bottom">;
+
+/** A wrapped value's next line stands closer under it than this many type sizes; a form's rows stand further apart. */
+const LINE_GAP = 0.8;
+
+/**
+ * Whether a line of one cell, in the value's type close under it, carries a value on: no label
+ * of this form or another (指導教員), no affiliation, no date.
+ */
+function continues(value: LineBox | undefined, next: LineBox | undefined, cells: string[]): boolean {
+  if (!value || !next || cells.length !== 1 || labelOf(cells[0]) || leadingLabel(cells[0])) return false;
+  if (FORM_LABEL.test(cells[0]) || AFFILIATION.test(cells[0]) || DATE.test(cells[0])) return false;
+  return inOneType(value, next) && next.top > value.top && next.top - value.bottom <= LINE_GAP * value.size;
+}
+
 /**
  * The labelled values of the page's lines (each given as its cells), first of each field; nothing
  * unless at least two fields are labelled, as on a form, so that a title line opening with such a
- * word is never taken for a label.
+ * word is never taken for a label. Where the lines' boxes are known, a value that ends its line
+ * and wraps takes its next lines.
  */
-export function formFields(cellsOfLines: string[][]): Partial<Record<FormField, string>> {
+export function formFields(cellsOfLines: string[][], boxes?: LineBox[]): Partial<Record<FormField, string>> {
   const fields: Partial<Record<FormField, string>> = {};
-  for (const cells of cellsOfLines) {
+  let wrapping: FormField | undefined;
+  cellsOfLines.forEach((cells, k) => {
+    if (wrapping && continues(boxes?.[k - 1], boxes?.[k], cells)) {
+      fields[wrapping] = joinTitleLines([fields[wrapping]!, cells[0]]);
+      return;
+    }
+    wrapping = undefined;
     for (let i = 0; i < cells.length; i++) {
       const alone = labelOf(cells[i]);
       const pair: [FormField, string] | undefined =
         alone && i + 1 < cells.length && !labelOf(cells[i + 1]) ? [alone, cells[++i]] : alone ? undefined : leadingLabel(cells[i]);
-      if (pair && fields[pair[0]] === undefined && pair[1] !== "") fields[pair[0]] = pair[1];
+      if (pair && fields[pair[0]] === undefined && pair[1] !== "") {
+        fields[pair[0]] = pair[1];
+        wrapping = i === cells.length - 1 ? pair[0] : undefined;
+      }
     }
-  }
+  });
   return Object.keys(fields).length >= MIN_FIELDS ? fields : {};
 }
 
@@ -66,8 +94,8 @@ export function formAuthors(value: string): string[] {
 }
 
 /** The field values a form's labelled lines give, in the order they are proposed: [field, value, the text read]. */
-export function formFieldValues(cellsOfLines: string[][]): Array<[CandidateField, string, string]> {
-  const form = formFields(cellsOfLines);
+export function formFieldValues(cellsOfLines: string[][], boxes?: LineBox[]): Array<[CandidateField, string, string]> {
+  const form = formFields(cellsOfLines, boxes);
   const values: Array<[CandidateField, string, string]> = [];
   if (form.title) values.push(["title", cleanTitle(form.title), form.title]);
   if (form.authors) values.push(["authors", formAuthors(form.authors).join("、"), form.authors]);

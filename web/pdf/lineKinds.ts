@@ -58,9 +58,9 @@ export function isLabelLine(line: string): boolean {
 
 // A label at the head of a title line: a lecture number, or the kind in brackets ［論文］ or before a space.
 const KIND_WORD = String.raw`(?:Article|(?:原\s*著|総\s*説|研\s*究|招\s*待|依\s*頼)?\s*論\s*文|原\s*著|総\s*説|研究ノート|資\s*料|報\s*告|短\s*報|特\s*集)`;
-// At the head of a title only a number of a lecture's shape is taken off (2B05, 1I4-GS-7-02,
-// P-12), so that a name such as GPT-4 opening a title stays.
-const LEADING_LECTURE_NUMBER = String.raw`(?:\d[A-Z]{1,2}\d{1,3}(?:-[A-Z0-9]{1,6}){0,4}|[A-Z]{1,2}\d?-\d{1,3})`;
+// At the head of a title only a number of a lecture's shape is taken off (2B05, 5ZB-03,
+// 1I4-GS-7-02, P-12), so that a name such as GPT-4 opening a title stays.
+const LEADING_LECTURE_NUMBER = String.raw`(?:\d[A-Z]{1,3}-?\d{1,3}(?:-[A-Z0-9]{1,6}){0,4}|[A-Z]{1,2}\d?-\d{1,3})`;
 const LEADING_LABEL = new RegExp(
   String.raw`^(?:[［\[【〈<《(（]\s*${KIND_WORD}\s*[］\]】〉>》)）]|${LEADING_LECTURE_NUMBER}(?=\s)|${KIND_WORD}(?=\s))\s*`,
 );

@@ -7,6 +7,8 @@
 
 /** The journal name before a numbering that begins with white space, 第 or a year. */
 const NAME = String.raw`((?<![^\n])[^\n]{2}|[^\n]\S|[^\n]{2,39}?\S)`;
+/** An English journal name before "Vol.", which runs longer (Journal of the … Society for …). */
+const LATIN_NAME = String.raw`((?<![^\n])[^\n]{2}|[^\n]\S|[^\n]{2,79}?\S)`;
 /** The journal name before a numbering that may begin with a bare number. */
 const NAME_BEFORE_NUMBER = String.raw`((?<![^\n])[^\n]{2}|[^\n](?!\s|\d\d)[^\n]|[^\n]{2,39}?(?:[^\s\d]|\d(?!\d)))`;
 
@@ -33,18 +35,20 @@ export const VOLUME_ISSUE_BRACKETED_YEAR = numbering(
   NAME,
   String.raw`\s*第\s*(\d+)\s*巻\s*(?:第\s*)?(\d+)\s*号\s*[（(]\s*((?:19|20)\d{2})\s*[）)]`,
 );
-/** 論文集 第80巻 第707号, 1-10, 2015年1月: journal, volume, issue, first and last page, year. */
+/** 論文集 第80巻 第707号, 1-10, 2015年1月 (or pp. 1-10 (2015)): journal, volume, issue, first and last page, year. */
 export const VOLUME_ISSUE_PAGES_YEAR = numbering(
   NAME,
-  String.raw`\s*第\s*(\d+)\s*巻\s*(?:第\s*)?(\d+)\s*号\s*[,，、]?\s*(?:pp?\.?\s*)?(\d{1,5})\s*[-–—―−‒]\s*(\d{1,5})\s*[,，、]?\s*((?:19|20)\d{2})`,
+  String.raw`\s*第\s*(\d+)\s*巻\s*(?:第\s*)?(\d+)\s*号\s*[,，、]?\s*(?:pp?\.?\s*)?(\d{1,5})\s*[-–—―−‒]\s*(\d{1,5})\s*[,，、]?\s*[（(]?\s*((?:19|20)\d{2})`,
 );
 /**
  * 論文誌 Vol.59 No.1 1–10 (Jan. 2018): journal, volume, number, and where printed the first and
- * last page and the year in brackets (after an optional month).
+ * last page and the year in brackets (after an optional month) or after a comma.
  */
 export const LATIN_HEADER = numbering(
-  NAME,
+  LATIN_NAME,
   String.raw`\s*Vol\.?\s*(\d{1,4})[ \t]*(?:[,，][ \t]*)?No\.?\s*(\d{1,4})` +
     String.raw`(?:[ \t]*(?:[,，][ \t]*)?(?:pp?\.?[ \t]*)?(\d{1,5})[ \t]*[-–—―−‒][ \t]*(\d{1,5}))?` +
-    String.raw`(?:[ \t]*[（(][ \t]*(?:[A-Za-z]{3,9}\.?[ \t]*)?((?:19|20)\d{2})[ \t]*[）)])?`,
+    String.raw`(?:[ \t]*[（(][ \t]*(?:[A-Za-z]{3,9}\.?[ \t]*)?((?:19|20)\d{2})[ \t]*[）)]|[ \t]*[,，][ \t]*((?:19|20)\d{2})(?!\d))?`,
 );
+/** 研究 第8巻第3号, printing no year: journal, volume, issue. */
+export const VOLUME_ISSUE = numbering(NAME, String.raw`\s*第\s*(\d+)\s*巻\s*(?:第\s*)?(\d+)\s*号(?!\s*\d)`);

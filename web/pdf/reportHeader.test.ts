@@ -36,7 +36,7 @@ describe("venue headers of reports and meetings", () => {
     [
       "a society's annual meeting with its proceedings and month",
       ["言語学会 第31回年次大会 発表論文集 (2025年3月)", "地域資料の保存と公開", "山田 太郎"],
-      { journal: "言語学会第31回年次大会発表論文集 (2025年3月)", year: "2025" },
+      { journal: "言語学会第31回年次大会発表論文集", year: "2025" },
     ],
     [
       "a society's transactions: volume, issue, pages and year after commas",

@@ -32,6 +32,30 @@ describe("the title block of a page by its layout", () => {
       "山田 太郎、鈴木 花子",
     ],
     [
+      "an affiliation and the names on one line under the title, a space between them",
+      [["小型搬送車の自律走行", 16, 90], ["北方工業高等専門学校 山田太郎, 鈴木花子", 10.5, 118], ["1. 緒言", 11, 150], ...BODY(170)],
+      "小型搬送車の自律走行",
+      "山田 太郎、鈴木 花子",
+    ],
+    [
+      "a name before its affiliation on one line",
+      [["小型搬送車の自律走行", 16, 90], ["山田 太郎 北方大学工学部", 10.5, 118], ["1. 緒言", 11, 150], ...BODY(170)],
+      "小型搬送車の自律走行",
+      "山田 太郎",
+    ],
+    [
+      "a wrapped English title whose first line reads as names is one title",
+      [["Household Savings and Regional Banks", 20, 220], ["in Postwar Rural Japan", 20, 246], ["Taro Yamada and Hanako Suzuki", 13, 300], ["March 2023", 11, 325], ...BODY(500)],
+      "Household Savings and Regional Banks in Postwar Rural Japan",
+      "Taro Yamada、Hanako Suzuki",
+    ],
+    [
+      "an English title in the page's largest type whose words read as names; the names under it in smaller type",
+      [["Festival Records and Village Finance", 16, 80], ["Taro Yamada, Jun-ichi Sato, and Ichiro Tanaka", 11, 105], ["Hokuto University", 9, 120], ["Abstract", 10, 150], ...BODY(170)],
+      "Festival Records and Village Finance",
+      "Taro Yamada、Jun-ichi Sato、Ichiro Tanaka",
+    ],
+    [
       "a wrapped English title is one title, its second line no author",
       [["Generation and Evaluation of", 19.8, 100], ["Editable Graphical Abstracts", 19.8, 125], ["Taro Yamada 1,a) Hanako Suzuki 1,b)", 12, 165], ["Abstract", 11, 190], ...BODY(210)],
       "Generation and Evaluation of Editable Graphical Abstracts",
@@ -169,6 +193,8 @@ describe("labels at the head of a title line come off; words that only look like
   it.each([
     ["2B05 地域資料の保存と公開", "地域資料の保存と公開"],
     ["1I4-GS-7-02 地域資料の保存と公開", "地域資料の保存と公開"],
+    ["5ZB-03 地域資料の保存と公開", "地域資料の保存と公開"],
+    ["3D-CNN による古文書の判読", "3D-CNNによる古文書の判読"],
     ["［原著論文］ 地域資料の保存と公開", "地域資料の保存と公開"],
     ["Article Reading Village Account Books", "Reading Village Account Books"],
     ["GPT-4 を用いた古文書の翻刻", "GPT-4を用いた古文書の翻刻"],

@@ -98,6 +98,11 @@ export function titleCellsOf(line: LaidLine): { title: string; rest: string[] } 
   return beside > 0 ? { title: line.cells.slice(0, beside).join(" "), rest: line.cells.slice(beside) } : { title: line.text, rest: [] };
 }
 
+/** Whether two lines are set in one type: their sizes within `sameType` of each other. */
+export function inOneType(a: Pick<LaidLine, "size">, b: Pick<LaidLine, "size">, sameType = SAME_TYPE): boolean {
+  return Math.abs(a.size - b.size) <= sameType * Math.max(a.size, b.size);
+}
+
 /**
  * The first and last index of the title block among the page's lines (in reading order), up to
  * `end`; nothing when no line stands out in larger type than the body's. Sizes measured from an
@@ -109,11 +114,14 @@ export function titleBlock(
   end = lines.length,
   sameType = SAME_TYPE,
 ): { first: number; last: number } | undefined {
-  const oneType = (a: LaidLine, b: LaidLine) => Math.abs(a.size - b.size) <= sameType * Math.max(a.size, b.size);
   const body = bodySize(lines);
   const isHeader = (line: LaidLine) => line.top < HEADER_BAND * page.height && line.size < HEADER_TYPE * body;
-  const eligible = (i: number) =>
-    i < end && lines[i].top < UPPER_PART * page.height && !isHeader(lines[i]) && readsAsTitleText(withoutLeadingLabel(titleCellsOf(lines[i]).title));
+  const titleText = (i: number) => withoutLeadingLabel(titleCellsOf(lines[i]).title);
+  const upper = lines.flatMap((line, i) => (i < end && line.top < UPPER_PART * page.height && !isHeader(line) ? [i] : []));
+  // Words in the upper part's largest type may read as names ("Festival Records and Village
+  // Finance"); set there, they are a title's, as names are set smaller.
+  const titleType = Math.max(0, ...upper.map((i) => lines[i].size));
+  const eligible = (i: number) => upper.includes(i) && readsAsTitleText(titleText(i), inOneType(lines[i], { size: titleType }, sameType));
   const candidates = lines.flatMap((_, i) => (eligible(i) ? [i] : []));
   if (candidates.length === 0) return undefined;
   const largest = Math.max(...candidates.map((i) => lines[i].size));
@@ -124,7 +132,7 @@ export function titleBlock(
     const previous = lines[last];
     const next = lines[last + 1];
     const gap = next.top - previous.bottom;
-    if (!oneType(lines[first], next) || gap > LINE_GAP * lines[first].size || !readsAsTitleText(titleCellsOf(next).title, true)) break;
+    if (!inOneType(lines[first], next, sameType) || gap > LINE_GAP * lines[first].size || !readsAsTitleText(titleCellsOf(next).title, true)) break;
     if (isTranslationOf(next.text, previous.text)) break;
     last++;
     if (titleCellsOf(next).rest.length > 0) break;

@@ -2,7 +2,7 @@
 // by the test with the IPA fonts (Debian: fonts-ipafont-gothic, fonts-ipafont-mincho): a
 // university bulletin article, a society-journal article with two columns, a repository's cover
 // sheet before the paper, and a page of vertical writing.
-import { A4, drawRuns, newDocument } from "../../fixtures/pdf/pdfPages.mjs";
+import { A4, centred, drawRuns, newDocument } from "../../fixtures/pdf/pdfPages.mjs";
 
 const LEFT = 60;
 
@@ -13,8 +13,6 @@ const PROSE = [
   "その結果、祭礼は町の自治を支える場であり、負担の調整が重ねられていた。",
 ];
 
-/** Centres a run on the page. */
-const centred = (fonts, text, y, size, font = "mincho") => [text, (A4[0] - fonts[font].widthOfTextAtSize(text, size)) / 2, y, size, font];
 
 /** Two columns of body text, line by line side by side. */
 function twoColumns(top, count) {

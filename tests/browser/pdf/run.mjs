@@ -11,6 +11,7 @@ import { generatedFiles, missingPaths, repoRoot, startHarness } from "./harnessS
 import { encodedScans } from "../../fixtures/pdf/encodedScans.mjs";
 import { hostilePdfs } from "./hostilePdfs.mjs";
 import { humanitiesPdfs } from "./humanitiesPdfs.mjs";
+import { robustnessPdfs } from "./robustnessPdfs.mjs";
 
 const fixtures = join(repoRoot, "tests/fixtures/pdf");
 let harness;
@@ -142,8 +143,8 @@ describe("first pages as they are laid out", () => {
     });
   });
 
-  test("humanities layouts: bulletin, society journal, repository cover sheet, vertical writing give their printed fields", async () => {
-    const fixtures = await humanitiesPdfs();
+  /** Each generated first page gives the fields it prints, and no field it does not print. */
+  async function assertPrintedFields(fixtures) {
     for (const [name, { bytes }] of Object.entries(fixtures)) generatedFiles.set(name, bytes);
     const { value } = await inPage("extractEach", Object.keys(fixtures).map((name) => `generated:${name}`));
     Object.entries(fixtures).forEach(([name, { fields }], i) => {
@@ -153,6 +154,14 @@ describe("first pages as they are laid out", () => {
       const unprinted = Object.keys(proposed).filter((field) => !(field in fields));
       assert.deepEqual(unprinted, [], `${name}: fields that page 1 does not print`);
     });
+  }
+
+  test("humanities layouts: bulletin, society journal, repository cover sheet, vertical writing give their printed fields", async () => {
+    await assertPrintedFields(await humanitiesPdfs());
+  });
+
+  test("report and proceedings headers, covers, thesis sheets, English papers and set-off titles give their printed fields", async () => {
+    await assertPrintedFields(await robustnessPdfs());
   });
 
   const realFiles = loadTruthFolder(firstPagesDir);
